@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what the station needs to build, run and be tested on a fresh Debian 12 machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  cmake g++ pkg-config
+  libboost1.81-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev
+  libwebkit2gtk-4.1-dev xvfb x11-utils xdotool
+  chromium
+  nodejs npm
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get -o DPkg::Lock::Timeout=300 update -q
+  apt-get -o DPkg::Lock::Timeout=300 install -y -q "${missing[@]}"
+fi
+npm ci --no-audit --no-fund
