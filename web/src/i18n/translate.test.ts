@@ -1,0 +1,84 @@
+import { beforeEach, describe, expect, test } from 'vitest'
+import type { Session } from '../api/records'
+import { appState } from '../state/appState'
+import { ru } from './ru'
+import { hasTranslation, setDeviceLang, translate } from './translate'
+import { uz } from './uz'
+
+const placeholders = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort()
+
+function session(lang: string): Session {
+  return { token: 't', perms: [], lang, name: 'Ali', staffId: 's1' }
+}
+
+beforeEach(() => {
+  appState.session = null
+  appState.deviceLang = 'uz'
+  appState.lang = 'uz'
+  localStorage.clear()
+})
+
+describe('dictionaries', () => {
+  test('both languages have the same keys and the same placeholders', () => {
+    expect(Object.keys(ru).sort()).toEqual(Object.keys(uz).sort())
+    for (const [key, text] of Object.entries(uz)) {
+      expect(placeholders(ru[key as keyof typeof uz]), key).toEqual(placeholders(text))
+    }
+  })
+
+  test('no text is empty', () => {
+    for (const text of [...Object.values(uz), ...Object.values(ru)])
+      expect(text.trim()).not.toBe('')
+  })
+})
+
+describe('translate', () => {
+  test.each([
+    ['uz', 'table', { n: '5' }, 'Stol 5'],
+    ['ru', 'table', { n: '5' }, 'Стол 5'],
+    ['uz', 'hoursMin', { h: 1, m: 5 }, '1 s 5 daq'],
+    ['ru', 'hoursMin', { h: 1, m: 5 }, '1 ч 5 мин'],
+    ['uz', 'moreLines', { n: 3, extra: 'x' }, 'yana 3 ta'],
+    ['uz', 'shiftOpenedAt', undefined, 'Smena: {t}'],
+    ['en', 'lock', undefined, 'Qulflash'], // any other code speaks Uzbek
+    ['ru', 'noSuchKey', undefined, 'noSuchKey'],
+  ])('[%s] %s %o → %s', (lang, key, vars, text) => {
+    appState.lang = lang
+    expect(translate(key, vars)).toBe(text)
+  })
+
+  test('a key the Russian table lacks falls back to Uzbek; a placeholder twice is filled twice', () => {
+    const table = ru as Record<string, string>
+    const saved = table.lock
+    delete table.lock
+    ;(uz as Record<string, string>).twice = '{n} va {n}'
+    try {
+      appState.lang = 'ru'
+      expect(translate('lock')).toBe('Qulflash')
+      expect(translate('twice', { n: 2 })).toBe('2 va 2')
+    } finally {
+      table.lock = saved!
+      delete (uz as Record<string, string>).twice
+    }
+  })
+
+  test('hasTranslation looks at the Uzbek table', () => {
+    expect(hasTranslation('src_SITE')).toBe(true)
+    expect(hasTranslation('src_FAX')).toBe(false)
+  })
+})
+
+describe('setDeviceLang', () => {
+  test.each([
+    ['no session', null, 'ru'],
+    ['a session naming uz keeps it', session('uz'), 'uz'],
+    ['a session naming en follows the station', session('en'), 'ru'],
+  ])('%s', (_, s, langAfter) => {
+    appState.session = s
+    appState.lang = s && (s.lang === 'uz' || s.lang === 'ru') ? s.lang : 'uz'
+    setDeviceLang('ru')
+    expect(appState.deviceLang).toBe('ru')
+    expect(localStorage.getItem('tormo.lang')).toBe('ru')
+    expect(appState.lang).toBe(langAfter)
+  })
+})
