@@ -1,0 +1,92 @@
+import type { ErrorBody } from './records'
+import { appState, showToast } from '../state/appState'
+
+export const UNREACHABLE = 'Kassa serveri javob bermadi'
+export const BAD_FORMAT = "Javob formati noto'g'ri"
+
+export class ApiError extends Error {
+  readonly status: number
+  readonly code: string | undefined
+
+  constructor(status: number, message: string, code?: string) {
+    super(message)
+    this.name = 'ApiError'
+    this.status = status
+    this.code = code
+  }
+}
+
+// The session module registers how a rejected token ends the session; keeping it a hook
+// lets the API client stay below the session in the dependency order.
+let endSessionOnReject: () => void = () => {}
+export function onSessionRejected(handler: () => void): void {
+  endSessionOnReject = handler
+}
+
+export type Method = 'GET' | 'POST' | 'PUT' | 'DELETE'
+
+function nonEmptyText(value: unknown): string | undefined {
+  return typeof value === 'string' && value !== '' ? value : undefined
+}
+
+/** One request to the POS server through the station's own origin. */
+export async function apiRequest<T>(method: Method, url: string, body?: unknown): Promise<T> {
+  const headers: Record<string, string> = { Accept: 'application/json' }
+  if (appState.session) headers.Authorization = `Bearer ${appState.session.token}`
+  let payload: string | undefined
+  if (body !== null && body !== undefined) payload = JSON.stringify(body)
+  else if (method !== 'GET' && method !== 'DELETE') payload = '{}'
+  if (payload !== undefined) headers['Content-Type'] = 'application/json; charset=utf-8'
+
+  let res: Response
+  try {
+    res = await fetch(url, { method, headers, body: payload })
+  } catch {
+    appState.online = false
+    throw new ApiError(0, UNREACHABLE)
+  }
+  appState.online = true
+
+  let text = ''
+  try {
+    text = await res.text()
+  } catch {
+    text = ''
+  }
+  let data: unknown = {}
+  if (text !== '') {
+    try {
+      data = JSON.parse(text)
+    } catch {
+      if (res.ok) throw new ApiError(res.status, BAD_FORMAT)
+      data = {}
+    }
+  }
+
+  if (!res.ok) {
+    if (res.status === 401 && appState.session && url !== '/api/session') endSessionOnReject()
+    const err = (data && typeof data === 'object' ? data : {}) as ErrorBody
+    throw new ApiError(
+      res.status,
+      nonEmptyText(err.message) ?? `Xato ${res.status}`,
+      nonEmptyText(err.code) ?? nonEmptyText(err.error),
+    )
+  }
+  return data as T
+}
+
+/** Runs a cashier's action; any failure but a 401 becomes a red toast and no result. */
+export async function withToast<T>(operation: () => Promise<T>): Promise<T | undefined> {
+  try {
+    return await operation()
+  } catch (e) {
+    if (!(e instanceof ApiError && e.status === 401)) {
+      const msg = e instanceof Error && e.message ? e.message : String(e)
+      showToast(msg, true)
+    }
+    return undefined
+  }
+}
+
+/** A text placed in a path or a query, percent-encoded as a URI component. */
+export const enc = encodeURIComponent

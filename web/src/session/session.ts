@@ -1,0 +1,82 @@
+import type { Appearance, Session } from '../api/records'
+import { api } from '../api/api'
+import { apiRequest, onSessionRejected } from '../api/request'
+import { sessionLang } from '../i18n/translate'
+import { startLive, stopLive } from '../live/live'
+import {
+  appState,
+  parsePinLength,
+  PIN_IMAGE_KEY,
+  PIN_LENGTH_KEY,
+  SESSION_KEY,
+} from '../state/appState'
+import { writeLocal, writeSession } from '../state/storage'
+
+const LOCK_MS = 60000
+let lockTimer: ReturnType<typeof setTimeout> | undefined
+
+// The session found in session storage when the page loaded, resumed by initSession.
+const restored = appState.session
+
+export async function signIn(pin: string): Promise<void> {
+  const session = await apiRequest<Session>('POST', '/api/session', { pin })
+  saveSession(session)
+  beginSession(session)
+}
+
+export function saveSession(session: Session | null): void {
+  writeSession(SESSION_KEY, session ? JSON.stringify(session) : null)
+}
+
+export function beginSession(session: Session): void {
+  appState.session = session
+  appState.lang = sessionLang(session.lang)
+  resetLockTimer()
+  startLive()
+}
+
+export function signOut(): void {
+  if (appState.session) {
+    // Not awaited: the station locks at once whatever the server says. The request's
+    // headers are built now, while the token is still there.
+    apiRequest('DELETE', '/api/session').catch(() => {})
+  }
+  endSession()
+}
+
+export function endSession(): void {
+  stopLive()
+  clearTimeout(lockTimer)
+  lockTimer = undefined
+  appState.session = null
+  saveSession(null)
+  appState.lang = appState.deviceLang
+  appState.tableId = ''
+  appState.status = null
+  void loadAppearance()
+}
+
+export function resetLockTimer(): void {
+  clearTimeout(lockTimer)
+  lockTimer = appState.session ? setTimeout(signOut, LOCK_MS) : undefined
+}
+
+export async function loadAppearance(): Promise<void> {
+  let answer: Appearance
+  try {
+    answer = await api.appearance()
+  } catch {
+    return // the remembered length and picture stay in force
+  }
+  appState.pinLength = parsePinLength(String(answer?.pinLength ?? 0))
+  appState.pinImage = typeof answer?.pinImage === 'string' ? answer.pinImage : ''
+  writeLocal(PIN_LENGTH_KEY, String(appState.pinLength))
+  writeLocal(PIN_IMAGE_KEY, appState.pinImage)
+}
+
+export function initSession(): void {
+  void loadAppearance()
+  if (restored && appState.session === restored) beginSession(restored)
+}
+
+onSessionRejected(endSession)
