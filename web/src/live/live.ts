@@ -111,8 +111,3 @@ export function stopLive(): void {
   live.retry = live.poll = null
   current = null
 }
-
-/** For tests: whether live updates run and how they stand. */
-export function liveSnapshot(): { running: boolean; streamOpen: boolean; backoff: number } {
-  return { running: !!current, streamOpen: !!current?.es, backoff: current?.backoff ?? 0 }
-}

@@ -1,0 +1,176 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import { appState } from '../state/appState'
+import { api } from './api'
+import { ApiError, apiRequest, onSessionRejected, withToast } from './request'
+
+interface Seen {
+  url: string
+  method: string
+  headers: Record<string, string>
+  body: string | undefined
+}
+
+let seen: Seen[] = []
+let answer: () => Promise<Response>
+const ended = vi.fn()
+
+beforeEach(() => {
+  seen = []
+  ended.mockReset()
+  onSessionRejected(() => {
+    ended()
+    appState.session = null
+  })
+  appState.session = { token: 'tok', perms: [], lang: 'uz', name: 'Ali', staffId: '1' }
+  appState.online = true
+  appState.toast = null
+  answer = async () => new Response('{}', { status: 200 })
+  vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
+    seen.push({
+      url,
+      method: init.method ?? 'GET',
+      headers: init.headers as Record<string, string>,
+      body: init.body as string | undefined,
+    })
+    return answer()
+  })
+})
+
+afterEach(() => vi.unstubAllGlobals())
+
+const reply = (status: number, body: string) => () =>
+  Promise.resolve(new Response(status === 204 ? null : body, { status }))
+
+describe('what is sent', () => {
+  test('POST without a body sends "{}" with a JSON content type; DELETE sends neither', async () => {
+    await api.send('7')
+    await api.deleteItem('9')
+    expect(seen[0]).toMatchObject({
+      url: '/api/tables/7/send',
+      method: 'POST',
+      body: '{}',
+      headers: {
+        Accept: 'application/json',
+        Authorization: 'Bearer tok',
+        'Content-Type': 'application/json; charset=utf-8',
+      },
+    })
+    expect(seen[1]!.body).toBeUndefined()
+    expect(seen[1]!.headers['Content-Type']).toBeUndefined()
+  })
+
+  test('no Authorization without a session', async () => {
+    appState.session = null
+    await api.appearance()
+    expect(seen[0]!.headers.Authorization).toBeUndefined()
+  })
+
+  test('path and query values are percent-encoded', async () => {
+    await api.table('a/b c')
+    await api.findGuest('998+90')
+    await api.tableAction('t 1', 'discount', { percent: 10 }, '')
+    expect(seen.map((s) => s.url)).toEqual([
+      '/api/tables/a%2Fb%20c',
+      '/api/guests?phone=998%2B90',
+      '/api/tables/t%201/discount',
+    ])
+    expect(JSON.parse(seen[2]!.body!)).toEqual({ percent: 10, managerPin: '' })
+  })
+})
+
+describe('answers', () => {
+  test.each([
+    ['204 no content', 204, '', {}],
+    ['empty 200', 200, '', {}],
+    ['JSON 200', 200, '{"a":1}', { a: 1 }],
+  ])('%s gives %o', async (_, status, body, value) => {
+    answer = reply(status, body)
+    await expect(apiRequest('GET', '/api/floor')).resolves.toEqual(value)
+  })
+
+  test.each([
+    [
+      '500 with a message',
+      500,
+      '{"message":"Oshxona yopiq","code":"CLOSED"}',
+      'Oshxona yopiq',
+      'CLOSED',
+    ],
+    ['500 with HTML', 500, '<h1>oops</h1>', 'Xato 500', undefined],
+    [
+      '409 with an empty message and an error code',
+      409,
+      '{"message":"","error":"BUSY"}',
+      'Xato 409',
+      'BUSY',
+    ],
+    [
+      '502 from the launcher',
+      502,
+      '{"message":"Kassa serveri (tormod) javob bermadi"}',
+      'Kassa serveri (tormod) javob bermadi',
+      undefined,
+    ],
+    ['200 with HTML', 200, '<html>', "Javob formati noto'g'ri", undefined],
+  ])('%s fails with its message', async (_, status, body, message, code) => {
+    answer = reply(status, body)
+    const err = await apiRequest('GET', '/api/floor').catch((e: unknown) => e)
+    expect(err).toBeInstanceOf(ApiError)
+    expect(err).toMatchObject({ status, message, code })
+    expect(appState.online).toBe(true)
+  })
+
+  test('an unreachable server fails with status 0 and marks the station offline', async () => {
+    answer = () => Promise.reject(new TypeError('Failed to fetch'))
+    await expect(apiRequest('GET', '/api/floor')).rejects.toMatchObject({
+      status: 0,
+      message: 'Kassa serveri javob bermadi',
+    })
+    expect(appState.online).toBe(false)
+  })
+
+  test('404 from a lookup by phone means "not found"; from elsewhere it fails', async () => {
+    answer = reply(404, '{"message":"yo\'q"}')
+    await expect(api.findGuest('998901234567')).resolves.toBeNull()
+    await expect(api.loyaltyGuest('998901234567')).resolves.toBeNull()
+    await expect(api.table('1')).rejects.toMatchObject({ status: 404 })
+  })
+
+  test('aggregators gives the items or an empty list', async () => {
+    answer = reply(200, '{"items":[{"id":"a","title":"Yandex"}]}')
+    await expect(api.aggregators()).resolves.toEqual([{ id: 'a', title: 'Yandex' }])
+    answer = reply(200, '{}')
+    await expect(api.aggregators()).resolves.toEqual([])
+  })
+})
+
+describe('401', () => {
+  test('on any URL but /api/session ends the session, and withToast shows nothing', async () => {
+    answer = reply(401, '{"message":"token"}')
+    await expect(withToast(() => api.floor())).resolves.toBeUndefined()
+    expect(ended).toHaveBeenCalledTimes(1)
+    expect(appState.toast).toBeNull()
+  })
+
+  test('on /api/session (a wrong PIN) leaves the session alone and keeps the message', async () => {
+    answer = reply(401, '{"message":"PIN noto\'g\'ri"}')
+    await expect(apiRequest('POST', '/api/session', { pin: '1111' })).rejects.toMatchObject({
+      status: 401,
+      message: "PIN noto'g'ri",
+    })
+    expect(ended).not.toHaveBeenCalled()
+  })
+})
+
+describe('withToast', () => {
+  test('shows any other failure as a bad toast and gives no result', async () => {
+    answer = reply(500, '{"message":"Xatolik"}')
+    await expect(withToast(() => api.floor())).resolves.toBeUndefined()
+    expect(appState.toast).toMatchObject({ msg: 'Xatolik', bad: true })
+  })
+
+  test('passes a result through', async () => {
+    answer = reply(200, '{"halls":[]}')
+    await expect(withToast(() => api.floor())).resolves.toEqual({ halls: [] })
+  })
+})

@@ -1,0 +1,117 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import { appState } from '../state/appState'
+import { startLive, stopLive, subscribeEvents } from './live'
+
+// A stand-in for the browser's event source: the tests open, fail and feed it by hand.
+class FakeSource {
+  static all: FakeSource[] = []
+  onopen: (() => void) | null = null
+  onmessage: ((m: { data: string }) => void) | null = null
+  onerror: (() => void) | null = null
+  closed = false
+  constructor(readonly url: string) {
+    FakeSource.all.push(this)
+  }
+  close() {
+    this.closed = true
+  }
+  static get live() {
+    return FakeSource.all.filter((s) => !s.closed)
+  }
+  static get last() {
+    return FakeSource.all[FakeSource.all.length - 1]!
+  }
+}
+
+let statusCalls = 0
+
+beforeEach(() => {
+  vi.useFakeTimers()
+  FakeSource.all = []
+  statusCalls = 0
+  vi.stubGlobal('EventSource', FakeSource)
+  vi.stubGlobal('fetch', async () => {
+    statusCalls++
+    return new Response('{"sync":{"online":true}}', { status: 200 })
+  })
+  appState.session = { token: 'a+b/c', perms: [], lang: 'uz', name: 'A', staffId: '1' }
+  appState.online = true
+})
+
+afterEach(() => {
+  stopLive()
+  vi.unstubAllGlobals()
+  vi.useRealTimers()
+})
+
+/** Fails the current stream each time and records the delay until the next attempt. */
+function delaysOfFailures(n: number): number[] {
+  const delays: number[] = []
+  for (let i = 0; i < n; i++) {
+    const before = FakeSource.all.length
+    FakeSource.last.onerror!()
+    let waited = 0
+    while (FakeSource.all.length === before) {
+      vi.advanceTimersByTime(250)
+      waited += 250
+    }
+    delays.push(waited)
+  }
+  return delays
+}
+
+describe('reconnecting', () => {
+  test('waits 1, 2, 4, 8, 15, 15 s between failing attempts and marks the station offline', () => {
+    startLive()
+    expect(FakeSource.last.url).toBe('/api/events?token=a%2Bb%2Fc')
+    expect(delaysOfFailures(6)).toEqual([1000, 2000, 4000, 8000, 15000, 15000])
+    expect(appState.online).toBe(false)
+  })
+
+  test('a stream that was open and drops is retried after 1 s', () => {
+    startLive()
+    delaysOfFailures(3)
+    FakeSource.last.onopen!()
+    expect(appState.online).toBe(true)
+    expect(delaysOfFailures(2)).toEqual([1000, 2000])
+  })
+
+  test('signing out while a reconnect is pending leaves no timer and no request', async () => {
+    startLive()
+    await vi.advanceTimersByTimeAsync(0)
+    FakeSource.last.onerror!()
+    stopLive()
+    const sources = FakeSource.all.length
+    const polls = statusCalls
+    await vi.advanceTimersByTimeAsync(60000)
+    expect(FakeSource.all.length).toBe(sources)
+    expect(statusCalls).toBe(polls)
+    expect(vi.getTimerCount()).toBe(0)
+  })
+})
+
+test('startLive twice leaves one stream and one poll', async () => {
+  startLive()
+  startLive()
+  await vi.advanceTimersByTimeAsync(10000)
+  expect(FakeSource.live).toHaveLength(1)
+  expect(statusCalls).toBe(3) // one at each start, then one poll 10 s later
+  expect(appState.status).toEqual({ sync: { online: true } })
+})
+
+test('handlers run in order, a throwing one does not stop the rest, bad data is ignored', () => {
+  const seen: string[] = []
+  const offs = [
+    subscribeEvents((e) => seen.push('first ' + e.kind)),
+    subscribeEvents(() => {
+      throw new Error('broken screen')
+    }),
+    subscribeEvents((e) => seen.push('third ' + e.id)),
+  ]
+  startLive()
+  FakeSource.last.onmessage!({ data: 'not json' })
+  FakeSource.last.onmessage!({ data: '{"kind":"table","id":"12"}' })
+  offs.forEach((off) => off())
+  FakeSource.last.onmessage!({ data: '{"kind":"table","id":"13"}' })
+  expect(seen).toEqual(['first table', 'third 12'])
+})
