@@ -1,2 +1,52 @@
-// Entry point: wires the launcher's steps together. Filled in step by step.
-int main() { return 0; }
+// Entry point: reads the command line, finds the POS server, starts the loopback UI server and
+// shows it in the kiosk window, or else in the default browser until the page is gone.
+#include "discovery.hpp"
+#include "idle_exit.hpp"
+#include "log.hpp"
+#include "options.hpp"
+#include "platform/browser.hpp"
+#include "ui/activity.hpp"
+#include "ui/server.hpp"
+#include "window/open_window.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::chrono::seconds readinessBudget{20};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string program = argc > 0 ? argv[0] : "tormo";
+    parsedCommandLine commandLine = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (commandLine.result != parsedCommandLine::outcome::run) {
+        bool help = commandLine.result == parsedCommandLine::outcome::help;
+        std::string text = help ? "" : commandLine.error + "\n";
+        text += usageText(program);
+        std::fputs(text.c_str(), stderr);
+        return help ? 0 : 2;
+    }
+
+    const std::string baseUrl = resolveURL(commandLine.values.url);
+    waitReady(baseUrl, readinessBudget);
+
+    uiStart ui = startUI(baseUrl);
+    if (!ui.ok()) {
+        logLine(ui.error);
+        return 1;
+    }
+
+    if (openWindow(ui.url, !commandLine.values.windowed))
+        return 0;
+
+    uiActivity& activity = processActivity();
+    activity.touch();
+    openBrowser(ui.url);
+    waitUntilIdle(activity, realIdleClock());
+    logLine("tormo: brauzer sahifasi yopildi — chiqish");
+    return 0;
+}

@@ -8,7 +8,8 @@ TEST(LogLine, StampThenMessageWithOneLineFeed) {
         testing::internal::CaptureStderr();
         logLine(message);
         std::string out = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(std::regex_match(out, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} tormo: \w+\n)")))
+        EXPECT_TRUE(std::regex_match(
+            out, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} tormo: \w+\n)")))
             << out;
     }
 }

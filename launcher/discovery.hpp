@@ -1,0 +1,42 @@
+#pragma once
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Where the POS server (tormod) listens, and a short wait for it to come up.
+
+inline constexpr const char* defaultBaseURL = "http://127.0.0.1:8250";
+inline constexpr const char* agentStatusURL = "http://127.0.0.1:8191/status";
+inline constexpr std::chrono::milliseconds agentTimeLimit{2000};
+
+// The base URL: the option's value, else $TORMO_URL, else what the appliance agent reports,
+// else the default; trailing slashes removed.
+std::string resolveURL(const std::string& optionValue);
+
+// resolveURL with its sources passed in: the environment value (nullptr when unset) and the
+// agent query.
+std::string resolveURLFrom(const std::string& optionValue, const char* environmentValue,
+                           const std::function<std::string()>& askAgent);
+
+// The POS server's URL as the appliance agent reports it, or empty.
+std::string fromPendo();
+std::string fromPendoAt(const std::string& statusUrl, std::chrono::milliseconds limit);
+
+// The "openUrl" of the first app with slug "tormo" and a non-empty openUrl in the agent's
+// status document, trailing slashes removed; empty when there is none or the document does not
+// decode as the agent's record.
+std::string agentOpenUrl(std::string_view body);
+
+// Polls base URL + "/healthz" until any HTTP answer arrives or the budget is spent (then logs
+// and returns anyway).
+struct readinessTiming {
+    std::chrono::milliseconds tryLimit{2000};
+    std::chrono::milliseconds pauseAfterFailure{500};
+};
+void waitReady(const std::string& baseUrl, std::chrono::steady_clock::duration budget,
+               const readinessTiming& timing = {});
+
+// Removes every trailing "/".
+std::string trimTrailingSlashes(std::string text);

@@ -1,0 +1,85 @@
+#include "http_get.hpp"
+
+#include "ui/target.hpp"
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+template <class Stream>
+asio::awaitable<void> exchange(Stream& stream, const upstreamTarget& target, bodyWanted wanted,
+                               httpGetResult& result) {
+    std::string path = target.rawPath.empty() ? "/" : target.rawPath;
+    if (!target.rawQuery.empty())
+        path += "?" + target.rawQuery;
+    http::request<http::empty_body> request{http::verb::get, path, 11};
+    request.set(http::field::host, target.authority);
+    co_await http::async_write(stream, request, asio::use_awaitable);
+
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(boost::none);
+    co_await http::async_read_header(stream, buffer, parser, asio::use_awaitable);
+    result.answered = true;
+    result.status = parser.get().result_int();
+    if (wanted == bodyWanted::no)
+        co_return;
+    // Keep what arrived so far if the time limit cuts the body off.
+    try {
+        co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
+        result.bodyComplete = true;
+    } catch (...) {
+    }
+    result.body = std::move(parser.get().body());
+}
+
+asio::awaitable<void> get(const upstreamTarget& target, bodyWanted wanted, asio::ssl::context& tls,
+                          httpGetResult& result) {
+    auto executor = co_await asio::this_coro::executor;
+    tcp::resolver resolver(executor);
+    auto endpoints = co_await resolver.async_resolve(target.host, target.port, asio::use_awaitable);
+    if (target.scheme == "https") {
+        beast::ssl_stream<beast::tcp_stream> stream(executor, tls);
+        co_await beast::get_lowest_layer(stream).async_connect(endpoints, asio::use_awaitable);
+        SSL_set_tlsext_host_name(stream.native_handle(), target.host.c_str());
+        stream.set_verify_callback(asio::ssl::host_name_verification(target.host));
+        co_await stream.async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
+        co_await exchange(stream, target, wanted, result);
+    } else {
+        beast::tcp_stream stream(executor);
+        co_await stream.async_connect(endpoints, asio::use_awaitable);
+        co_await exchange(stream, target, wanted, result);
+    }
+}
+
+} // namespace
+
+httpGetResult httpGet(const std::string& url, std::chrono::milliseconds limit, bodyWanted wanted) {
+    httpGetResult result;
+    auto parsed = parseTarget(url);
+    if (!parsed.target || (parsed.target->scheme != "http" && parsed.target->scheme != "https") ||
+        parsed.target->host.empty())
+        return result;
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    tls.set_default_verify_paths();
+    tls.set_verify_mode(asio::ssl::verify_peer);
+    {
+        // Everything runs on this private context; when the limit passes, whatever is still
+        // pending is dropped with the context, which closes the socket.
+        asio::io_context context;
+        asio::co_spawn(context, get(*parsed.target, wanted, tls, result), asio::detached);
+        context.run_for(limit);
+    }
+    if (!result.bodyComplete && wanted == bodyWanted::yes)
+        result.body.clear();
+    return result;
+}

@@ -1,0 +1,6 @@
+#include "ui/activity.hpp"
+
+uiActivity& processActivity() {
+    static uiActivity record;
+    return record;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The handlers behind the routes of the loopback UI server.
+#include "ui/exchange.hpp"
+#include "ui/target.hpp"
+
+#include <functional>
+
+struct handlers {
+    std::function<asio::awaitable<void>(exchange&)> proxy;    // "/api/" and "/healthz"
+    std::function<asio::awaitable<void>(exchange&)> frontend; // every other path
+};
+
+// Builds the handlers for the POS server at `target`.
+handlers makeHandlers(const upstreamTarget& target);

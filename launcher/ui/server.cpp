@@ -1,0 +1,267 @@
+#include "ui/server.hpp"
+
+#include "log.hpp"
+#include "ui/exchange.hpp"
+#include "ui/handlers.hpp"
+#include "ui/host_guard.hpp"
+#include "ui/mux.hpp"
+#include "ui/target.hpp"
+#include "ui/url_text.hpp"
+
+#include <boost/asio/experimental/as_tuple.hpp>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
+
+// Bodies the page sent but no handler read are skipped up to this size before the next request
+// on the same connection; larger ones end the connection instead.
+constexpr std::size_t maxDiscardedBody = 256 * 1024;
+
+struct serverState {
+    std::string listenerAddress; // "127.0.0.1:P", what hostGuard compares against
+    uiActivity& activity;
+    handlers routes;
+};
+
+std::string httpDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return text;
+}
+
+// Counts a request as in flight from the host check to its very end, whichever way it ends
+// (a handler failing, the connection aborting, the coroutine being dropped).
+class inflightScope {
+  public:
+    explicit inflightScope(uiActivity& activity) : activity_(activity) {
+        activity_.inflight.fetch_add(1);
+        activity_.touch();
+    }
+    ~inflightScope() {
+        activity_.touch();
+        activity_.inflight.fetch_sub(1);
+    }
+    inflightScope(const inflightScope&) = delete;
+    inflightScope& operator=(const inflightScope&) = delete;
+
+  private:
+    uiActivity& activity_;
+};
+
+http::response<http::string_body> plainAnswer(http::status status, std::string body) {
+    http::response<http::string_body> response{status, 11};
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.set("X-Content-Type-Options", "nosniff");
+    response.body() = std::move(body);
+    return response;
+}
+
+asio::awaitable<void> redirect(exchange& ex, const std::string& location) {
+    http::response<http::string_body> response{http::status::moved_permanently, 11};
+    response.set(http::field::location, location);
+    auto method = ex.request().method();
+    if (method == http::verb::get || method == http::verb::head)
+        response.set(http::field::content_type, "text/html; charset=utf-8");
+    if (method == http::verb::get)
+        response.body() = "<a href=\"" + escapeHtml(location) + "\">Moved Permanently</a>.\n\n";
+    co_await writeAnswer(ex, response);
+}
+
+asio::awaitable<void> dispatch(exchange& ex, serverState& state) {
+    std::string_view host = ex.request()[http::field::host];
+    if (!hostAllowed(host, state.listenerAddress)) {
+        auto response = plainAnswer(http::status::forbidden, "forbidden host\n");
+        co_await writeAnswer(ex, response);
+        co_return;
+    }
+    inflightScope counted(state.activity);
+    muxDecision decision = routeRequest(ex.path, ex.rawQuery);
+    if (!decision.location.empty()) {
+        co_await redirect(ex, decision.location);
+        co_return;
+    }
+    switch (decision.target) {
+    case route::alive: {
+        http::response<http::string_body> response{http::status::no_content, 11};
+        co_await writeAnswer(ex, response);
+        break;
+    }
+    case route::proxy:
+        co_await state.routes.proxy(ex);
+        break;
+    case route::frontend:
+        co_await state.routes.frontend(ex);
+        break;
+    }
+}
+
+// Skips a request body that no handler read, so that the next request can be read.
+asio::awaitable<bool> discardBody(exchange& ex) {
+    auto& parser = ex.parser;
+    if (parser.is_done())
+        co_return true;
+    if (ex.request()[http::field::expect] == "100-continue" && !ex.continueSent)
+        co_return false; // the page still waits to be told to send it
+    if (parser.content_length() && *parser.content_length() > maxDiscardedBody)
+        co_return false;
+    std::size_t discarded = 0;
+    char scratch[8192];
+    while (!parser.is_done()) {
+        parser.get().body().data = scratch;
+        parser.get().body().size = sizeof scratch;
+        auto [ec, n] = co_await http::async_read_some(ex.stream, ex.buffer, parser, noThrow);
+        if (ec && ec != http::error::need_buffer)
+            co_return false;
+        discarded += sizeof scratch - parser.get().body().size;
+        if (discarded > maxDiscardedBody)
+            co_return false;
+    }
+    co_return true;
+}
+
+// Splits the request target into path and query; only the origin form ("/path?query") is
+// served.
+bool splitTarget(exchange& ex) {
+    std::string_view target = ex.request().target();
+    if (target.empty() || target[0] != '/')
+        return false;
+    auto question = target.find('?');
+    ex.rawPath = std::string(target.substr(0, question));
+    if (question != std::string_view::npos)
+        ex.rawQuery = std::string(target.substr(question + 1));
+    auto decoded = decodePath(ex.rawPath);
+    if (!decoded)
+        return false;
+    ex.path = std::move(*decoded);
+    return true;
+}
+
+asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
+    tcp::endpoint peer = socket.remote_endpoint();
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    for (;;) {
+        requestParser parser;
+        parser.header_limit(1 << 20);
+        parser.body_limit(boost::none); // uploads and streams are passed on whatever their size
+        auto [ec, n] = co_await http::async_read_header(stream, buffer, parser, noThrow);
+        if (ec) {
+            if (ec != http::error::end_of_stream && ec != asio::error::eof &&
+                ec != asio::error::connection_reset && buffer.size() > 0) {
+                exchange ex{stream, buffer, parser, {}, {}, {}, peer};
+                auto status = ec == http::error::header_limit
+                                  ? http::status::request_header_fields_too_large
+                                  : http::status::bad_request;
+                auto response = plainAnswer(status, std::string(obsolete_reason(status)));
+                ex.keepAlive = false;
+                co_await writeAnswer(ex, response);
+            }
+            break;
+        }
+        exchange ex{stream, buffer, parser, {}, {}, {}, peer};
+        ex.keepAlive = parser.get().keep_alive();
+        if (!splitTarget(ex)) {
+            ex.keepAlive = false;
+            auto response = plainAnswer(http::status::bad_request, "Bad Request");
+            co_await writeAnswer(ex, response);
+            break;
+        }
+        co_await dispatch(ex, state);
+        if (!ex.keepAlive || !co_await discardBody(ex))
+            break;
+    }
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+}
+
+bool temporaryAcceptError(const boost::system::error_code& ec) {
+    return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+           ec == asio::error::no_memory || ec == asio::error::connection_aborted ||
+           ec == asio::error::try_again;
+}
+
+asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
+    auto executor = co_await asio::this_coro::executor;
+    auto backoff = std::chrono::milliseconds(5);
+    for (;;) {
+        auto [ec, socket] = co_await acceptor.async_accept(noThrow);
+        if (ec) {
+            if (!temporaryAcceptError(ec))
+                throw boost::system::system_error(ec);
+            // Out of descriptors and the like: wait a little and accept again.
+            asio::steady_timer pause(executor, backoff);
+            co_await pause.async_wait(noThrow);
+            backoff = std::min(backoff * 2, std::chrono::milliseconds(1000));
+            continue;
+        }
+        backoff = std::chrono::milliseconds(5);
+        socket.set_option(tcp::no_delay(true), ec);
+        asio::co_spawn(executor, serveConnection(std::move(socket), state), asio::detached);
+    }
+}
+
+} // namespace
+
+asio::awaitable<void> writeAnswer(exchange& ex, http::response<http::string_body>& response) {
+    response.version(ex.request().version());
+    response.set(http::field::date, httpDate());
+    response.keep_alive(ex.keepAlive);
+    if (ex.request().method() == http::verb::head) {
+        response.prepare_payload();
+        http::response_serializer<http::string_body> serializer(response);
+        serializer.split(true);
+        auto [ec, n] = co_await http::async_write_header(ex.stream, serializer, noThrow);
+        if (ec)
+            ex.keepAlive = false;
+        co_return;
+    }
+    response.prepare_payload();
+    auto [ec, n] = co_await http::async_write(ex.stream, response, noThrow);
+    if (ec)
+        ex.keepAlive = false;
+}
+
+uiStart startUI(const std::string& baseUrl) {
+    return startUIWith(baseUrl, processActivity());
+}
+
+uiStart startUIWith(const std::string& baseUrl, uiActivity& activity) {
+    parsedTarget target = parseTarget(baseUrl);
+    if (!target.target)
+        return {{}, target.error};
+
+    // The context, the listener and the routes live as long as the process: the server is
+    // never stopped, so they are deliberately not freed.
+    auto* context = new asio::io_context(1);
+    tcp::acceptor acceptor(*context);
+    boost::system::error_code ec;
+    tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
+    acceptor.open(loopback.protocol(), ec);
+    if (!ec)
+        acceptor.bind(loopback, ec);
+    if (!ec)
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec)
+        return {{}, "listen tcp 127.0.0.1:0: " + ec.message()};
+    std::string address = "127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
+
+    auto* state = new serverState{address, activity, makeHandlers(*target.target)};
+    asio::co_spawn(*context, serve(std::move(acceptor), *state), [](std::exception_ptr failure) {
+        if (!failure)
+            return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            logLine(std::string("tormo: lokal UI server: ") + error.what());
+        }
+    });
+    std::thread([context] { context->run(); }).detach();
+    return {"http://" + address, {}};
+}

@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+
+// Shows the cashier page in the kiosk window and runs the window's message loop.
+// Returns true once a window has run and has been closed by the user, false at once
+// when no window could be created (the caller then falls back to the default browser).
+// `fullscreen` false gives an ordinary framed, resizable window.
+bool openWindow(const std::string& uiUrl, bool fullscreen);
