@@ -234,9 +234,9 @@ export function apiRoutes(router: Router, pos: Pos, hub: EventHub): void {
     // Pictures load through <img>, which sends no token, so they are public.
     .on('GET', '/api/images/pin.svg', () => new Svg(pinPanelSvg()))
     .on('GET', '/api/images/menu/:file', (ctx) => {
-      const file = ctx.params.file ?? ''
+      const itemId = (ctx.params.file ?? '').replace(/\.svg$/, '')
       const item = pos.state.menu.items.find(
-        (i) => i.image && i.image === menuImageUrl(file.replace(/\.svg$/, '')),
+        (i) => i.id === itemId && i.image === menuImageUrl(itemId),
       )
       if (!item) throw notFound('Rasm topilmadi')
       return new Svg(dishSvg(item.id, item.name))
