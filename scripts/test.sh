@@ -6,3 +6,4 @@ bash scripts/setup.sh
 bash scripts/build.sh release
 ctest --preset release
 npm run test:web
+npm run test:sim
