@@ -2,12 +2,16 @@
 import { defineConfig } from 'vite'
 import vue from '@vitejs/plugin-vue'
 
+const posUrl = process.env.TORMO_POS_URL || 'http://127.0.0.1:8250'
+const posProxy = { '/api': posUrl, '/healthz': posUrl }
+
 export default defineConfig({
   plugins: [vue()],
   build: { outDir: 'dist', emptyOutDir: true },
-  server: {
-    proxy: { '/api': 'http://127.0.0.1:8250', '/healthz': 'http://127.0.0.1:8250' },
-  },
+  // For development without the launcher: /api and /healthz go to the stand-in (or the
+  // server named by TORMO_POS_URL), as the launcher's proxy would send them.
+  server: { proxy: posProxy },
+  preview: { proxy: posProxy },
   test: {
     environment: 'happy-dom',
     include: ['src/**/*.test.ts'],
