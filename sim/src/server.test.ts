@@ -155,6 +155,21 @@ describe('test controls', () => {
     expect(await failedPrints()).toEqual([])
   })
 
+  test('the request log shows what was sent but no PIN or token', async () => {
+    await call('POST', '/api/items/l-1010/void', { reason: 'Xato', managerPin: '9999' })
+    await call('POST', '/api/items/l-1011/void', { reason: 'Xato', managerPin: '' })
+    await fetch(`${sim.url}/api/events?token=abc`)
+    const { items } = (await (await call('GET', '/_sim/requests')).json()) as {
+      items: { path: string; body: unknown; status: number }[]
+    }
+    expect(items.slice(-3)).toEqual([
+      expect.objectContaining({ body: { reason: 'Xato', managerPin: '****' }, status: 200 }),
+      expect.objectContaining({ body: { reason: 'Xato', managerPin: '' }, status: 403 }),
+      expect.objectContaining({ path: '/api/events?token=****', status: 401 }),
+    ])
+    expect(JSON.stringify(items)).not.toMatch(/1111|9999/)
+  })
+
   test('reset brings the demo back', async () => {
     await call('POST', '/api/tables/z1/items', {
       items: [{ menuItemId: 'kola', qty: 1, comment: '', modifiers: [] }],

@@ -103,7 +103,7 @@ export async function startSim(options: SimOptions = {}): Promise<RunningSim> {
   }
 
   function remember(method: string, path: string, body: unknown, status: number): void {
-    log.push({ at: pos.now(), method, path, body, status })
+    log.push({ at: pos.now(), method, path: redactPath(path), body: redactBody(body), status })
     if (log.length > LOG_LIMIT) log.splice(0, log.length - LOG_LIMIT)
   }
 
@@ -129,4 +129,18 @@ export async function startSim(options: SimOptions = {}): Promise<RunningSim> {
         server.close(() => resolve())
       }),
   }
+}
+
+const SECRET_FIELDS = new Set(['pin', 'managerPin'])
+
+/** The request log shows that a PIN was sent, never the PIN itself. */
+function redactBody(body: unknown): unknown {
+  if (body === null || typeof body !== 'object' || Array.isArray(body)) return body
+  return Object.fromEntries(
+    Object.entries(body).map(([k, v]) => [k, SECRET_FIELDS.has(k) && v !== '' ? '****' : v]),
+  )
+}
+
+function redactPath(path: string): string {
+  return path.replace(/([?&]token=)[^&]*/, '$1****')
 }
