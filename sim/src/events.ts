@@ -37,6 +37,8 @@ export class EventHub {
     }
     this.streams.add(stream)
     res.on('close', () => this.forget(stream))
+    // A write racing a client that has just gone must not become an unhandled error.
+    res.on('error', () => this.forget(stream))
   }
 
   broadcast(event: LiveEvent): void {

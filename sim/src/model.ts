@@ -85,7 +85,8 @@ export interface CheckRecord {
   guests: number
   guest?: { id: string; name: string; phone: string }
   discountPct: number
-  billAt: string
+  /** The last printed bill and what it showed; a later change makes it outdated. */
+  bill?: { at: string; signature: string }
   loyalty?: LoyaltyApplied
 }
 

@@ -24,10 +24,18 @@ export function amountsOf(pos: Pos, check: CheckRecord): CheckAmounts {
   })
 }
 
-/** What loyalty was applied to; any change of lines, portions or discount makes it stale. */
+/**
+ * What a bill or applied loyalty was based on; any change of lines, portions or discount
+ * makes them outdated.
+ */
 export function checkSignature(check: CheckRecord): string {
   const lines = liveLines(check).map((l) => `${l.id}:${l.qty}`)
   return `${lines.join(',')}|${check.discountPct}`
+}
+
+/** When the bill was printed, as long as the check still matches it; else empty. */
+export function billAtOf(check: CheckRecord): string {
+  return check.bill && check.bill.signature === checkSignature(check) ? check.bill.at : ''
 }
 
 export function loyaltyStale(check: CheckRecord): boolean {
@@ -98,7 +106,6 @@ export function openCheck(pos: Pos, tableId: string, staff: StaffMember): CheckR
     rounds: 0,
     guests: 0,
     discountPct: 0,
-    billAt: '',
   }
   pos.state.checks.set(check.id, check)
   return check
@@ -161,7 +168,7 @@ export function bill(pos: Pos, tableId: string): TableView {
   if (check.lines.some((l) => l.round === 0)) {
     throw conflict('Avval taomlarni oshxonaga yuboring', 'UNSENT_LINES')
   }
-  check.billAt = pos.now()
+  check.bill = { at: pos.now(), signature: checkSignature(check) }
   const table = pos.table(tableId)
   queuePrint(pos, 'BILL', `Hisob: stol ${table.name}, chek #${check.number}`)
   pos.tableChanged(tableId)

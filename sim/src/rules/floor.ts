@@ -1,7 +1,7 @@
 // The floor: halls and tables with what the order cards show of each open check.
 import type { Floor, FloorTable, StationStatus } from '../../../web/src/api/records.ts'
 import type { Pos } from '../pos.ts'
-import { amountsOf } from './checks.ts'
+import { amountsOf, billAtOf } from './checks.ts'
 import { failedPrints } from './printer.ts'
 
 export function floorView(pos: Pos): Floor {
@@ -24,7 +24,7 @@ export function floorView(pos: Pos): Floor {
       openedByName: check.openedByName,
       total: amountsOf(pos, check).total,
       unsent: live.filter((l) => l.round === 0).length,
-      billAt: check.billAt,
+      billAt: billAtOf(check),
       lines: live.map((l) => ({ qty: l.qty, name: l.name, round: l.round, source: l.source })),
     }
   })

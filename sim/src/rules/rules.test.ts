@@ -1,10 +1,11 @@
 import { describe, expect, test } from 'vitest'
 import { tableAction, voidLine } from './actions.ts'
-import { addItems, send, tableView } from './checks.ts'
+import { addItems, bill, send, tableView } from './checks.ts'
+import { floorView } from './floor.ts'
 import { applyLoyalty } from './loyalty.ts'
 import { pay, splitPay } from './payment.ts'
 import { closedChecks, closeShift, currentShift, openShift, refund } from './shift.ts'
-import { callerFor, demoPos, PINS, refusal } from './testing.ts'
+import { callerFor, demoPos, NOW, PINS, refusal } from './testing.ts'
 
 const item = (menuItemId: string, qty = 1, optionIds: string[] = []) => ({
   menuItemId,
@@ -381,5 +382,24 @@ describe('loyalty', () => {
       result: { spendTotal: 500_000 },
       giftsMissing: [{ name: expect.any(String) }],
     })
+  })
+})
+
+describe('bill', () => {
+  test('a printed bill shows on the floor until the check changes', () => {
+    const pos = demoPos()
+    const billAt = () => floorView(pos).tables?.find((t) => t.id === 'z2')?.billAt
+    expect(billAt()).toBe('')
+    bill(pos, 'z2')
+    expect(billAt()).toBe(NOW.toISOString())
+    tableAction(pos, callerFor(pos, PINS.cashier), 'z2', 'guests', { guests: 7, managerPin: '' })
+    expect(billAt()).toBe(NOW.toISOString())
+    sentTable(pos, 'z2', [item('kola')])
+    expect(billAt()).toBe('')
+  })
+
+  test('is refused while lines are unsent', () => {
+    const pos = demoPos()
+    expect(refusal(() => bill(pos, 'a6'))).toMatchObject({ status: 409, code: 'UNSENT_LINES' })
   })
 })

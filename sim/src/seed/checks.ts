@@ -75,7 +75,6 @@ export function seedOpenChecks(state: PosState, ago: (minutes: number) => string
       rounds: Math.max(0, ...lines.map((l) => l.round)),
       guests: 0,
       discountPct: 0,
-      billAt: '',
       ...extra,
     }
     state.checks.set(check.id, check)
@@ -113,7 +112,7 @@ export function seedOpenChecks(state: PosState, ago: (minutes: number) => string
     ],
     { guests: 4, discountPct: 10 },
   )
-  billed.billAt = ago(4)
+  billed.bill = { at: ago(4), signature: checkSignature(billed) }
   open(
     'z9',
     cashier,
