@@ -170,6 +170,14 @@ describe('test controls', () => {
     expect(JSON.stringify(items)).not.toMatch(/1111|9999/)
   })
 
+  test('scale adds a large floor and menu', async () => {
+    await call('POST', '/_sim/scale', { tables: 300, items: 2000 })
+    const floor = (await (await call('GET', '/api/floor')).json()) as { tables: unknown[] }
+    const menu = (await (await call('GET', '/api/menu')).json()) as { items: unknown[] }
+    expect(floor.tables.length).toBe(28 + 300)
+    expect(menu.items.length).toBeGreaterThan(2000)
+  })
+
   test('reset brings the demo back', async () => {
     await call('POST', '/api/tables/z1/items', {
       items: [{ menuItemId: 'kola', qty: 1, comment: '', modifiers: [] }],

@@ -144,9 +144,49 @@ export function controlRoutes(
       pos.emit({ kind: 'online' })
       return order
     })
+    .on('POST', '/_sim/scale', (ctx) => {
+      const body = asBody(ctx.body)
+      const tables = integer(body, 'tables', { optional: true, min: 0, max: 5000 })
+      const items = integer(body, 'items', { optional: true, min: 0, max: 20000 })
+      addBulk(pos, tables, items)
+      return { tables: pos.state.tables.length, items: pos.state.menu.items.length }
+    })
     .on('GET', '/_sim/requests', () => ({ items: log }))
     .on('DELETE', '/_sim/requests', () => {
       log.length = 0
       return OK
     })
+}
+
+/** Extra tables in a banquet hall and extra dishes, for measuring large floors and menus. */
+function addBulk(pos: Pos, tables: number, items: number): void {
+  if (tables > 0 && !pos.state.halls.some((h) => h.id === 'banket')) {
+    pos.state.halls.push({ id: 'banket', name: 'Banket zali', servicePct: 12 })
+  }
+  const start = pos.state.tables.filter((t) => t.hallId === 'banket').length
+  for (let i = 1; i <= tables; i++) {
+    const n = start + i
+    pos.state.tables.push({
+      id: `b${n}`,
+      name: `B${n}`,
+      hallId: 'banket',
+      capacity: 2 + (n % 5) * 2,
+      hasCloud: false,
+    })
+  }
+  const categories = pos.state.menu.categories
+  const first = pos.state.menu.items.filter((i) => i.id.startsWith('taom-')).length
+  for (let i = 1; i <= items; i++) {
+    const n = first + i
+    pos.state.menu.items.push({
+      id: `taom-${n}`,
+      name: `Taom ${n}`,
+      categoryId: categories[n % categories.length]?.id ?? 'milliy',
+      price: (10 + (n % 50)) * 1_000 * 100,
+      image: '',
+      sort: 1000 + n,
+    })
+  }
+  if (items > 0) pos.emit({ kind: 'catalog' })
+  if (tables > 0) pos.emit({ kind: 'table' })
 }
