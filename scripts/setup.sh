@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake g++ pkg-config
-  libboost1.81-dev libcurl4-openssl-dev nlohmann-json3-dev libgtest-dev
+  libboost1.81-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev
+  xdg-utils
   libwebkit2gtk-4.1-dev xvfb x11-utils xdotool
   chromium
   nodejs npm

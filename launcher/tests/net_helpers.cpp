@@ -1,0 +1,139 @@
+#include "net_helpers.hpp"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+} // namespace
+
+scriptedServer::scriptedServer(responder respond) : respond_(std::move(respond)) {
+    listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+    int yes = 1;
+    setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address = loopback(0);
+    bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listenFd_, 64);
+    socklen_t length = sizeof address;
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+scriptedServer::~scriptedServer() {
+    stopping_ = true;
+    shutdown(listenFd_, SHUT_RDWR);
+    close(listenFd_);
+    acceptor_.join();
+    for (auto& worker : workers_)
+        worker.join();
+}
+
+void scriptedServer::acceptLoop() {
+    for (;;) {
+        int fd = accept(listenFd_, nullptr, nullptr);
+        if (fd < 0) {
+            if (stopping_)
+                return;
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        ++connections_;
+        workers_.emplace_back([this, fd] {
+            std::string head = readHead(fd);
+            {
+                std::lock_guard lock(mutex_);
+                heads_.push_back(head);
+            }
+            if (!head.empty())
+                respond_(fd, head);
+            close(fd);
+        });
+    }
+}
+
+std::vector<std::string> scriptedServer::heads() const {
+    std::lock_guard lock(mutex_);
+    return heads_;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string readHead(int fd) {
+    std::string head;
+    char c;
+    while (head.size() < 4 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0) {
+        ssize_t n = recv(fd, &c, 1, 0);
+        if (n <= 0)
+            break;
+        head.push_back(c);
+    }
+    return head;
+}
+
+int unusedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+int connectTo(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(port);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string rawExchange(int port, const std::string& request, std::chrono::milliseconds limit) {
+    int fd = connectTo(port);
+    if (fd < 0)
+        return {};
+    writeAll(fd, request);
+    std::string answer;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    char buffer[4096];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        answer.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return answer;
+}

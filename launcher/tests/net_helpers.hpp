@@ -1,0 +1,53 @@
+#pragma once
+// Small socket helpers for tests: a scripted upstream that records what reached it on the
+// wire, and a raw client. Plain POSIX sockets, so that tests see exact bytes.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A TCP server on 127.0.0.1 and a free port that answers every connection with `respond`,
+// called with the bytes of the request head (up to the blank line), on a thread per
+// connection. `respond` writes to the connection itself (fd) and returns when done; the
+// connection is then closed.
+class scriptedServer {
+  public:
+    using responder = std::function<void(int fd, const std::string& head)>;
+    explicit scriptedServer(responder respond);
+    ~scriptedServer();
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::vector<std::string> heads() const; // request heads received so far
+    int connections() const { return connections_.load(); }
+
+  private:
+    void acceptLoop();
+    int listenFd_ = -1;
+    int port_ = 0;
+    responder respond_;
+    std::thread acceptor_;
+    std::vector<std::thread> workers_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::string> heads_;
+};
+
+// Writes all of `bytes` to fd; false on error.
+bool writeAll(int fd, const std::string& bytes);
+
+// Reads from fd until "\r\n\r\n" (returned with it), EOF or error.
+std::string readHead(int fd);
+
+// A port on 127.0.0.1 on which nothing listens (bound once, then closed).
+int unusedPort();
+
+// Connects to 127.0.0.1:port; -1 on failure.
+int connectTo(int port);
+
+// Sends `request` raw and reads until the server closes or `limit` passes.
+std::string rawExchange(int port, const std::string& request,
+                        std::chrono::milliseconds limit = std::chrono::seconds(5));
