@@ -1,0 +1,57 @@
+import { ref } from 'vue'
+import { ApiError, withToast } from '../api/request'
+import { showToast } from '../state/appState'
+
+interface PendingConfirm {
+  reason: string
+  run: (managerPin: string) => Promise<unknown>
+  success: string
+  after?: () => void
+}
+
+/**
+ * Operations the POS server may refuse until a manager confirms: the first try goes without a
+ * PIN; a 403 opens the manager PIN prompt, and its PIN is used for exactly one more try.
+ */
+export function useManagerPin() {
+  const pending = ref<PendingConfirm | null>(null)
+
+  async function withManagerPin(
+    success: string,
+    run: (managerPin: string) => Promise<unknown>,
+    after?: () => void,
+  ): Promise<void> {
+    try {
+      await run('')
+    } catch (e) {
+      if (e instanceof ApiError && e.status === 403) {
+        pending.value = { reason: e.message, run, success, after }
+      } else if (!(e instanceof ApiError && e.status === 401)) {
+        showToast(e instanceof Error ? e.message : String(e), true)
+      }
+      return
+    }
+    showToast(success)
+    after?.()
+  }
+
+  async function confirm(pin: string): Promise<void> {
+    const req = pending.value
+    pending.value = null
+    if (!req) return
+    const ok = await withToast(async () => {
+      await req.run(pin)
+      return true
+    })
+    if (ok) {
+      showToast(req.success)
+      req.after?.()
+    }
+  }
+
+  function cancel(): void {
+    pending.value = null
+  }
+
+  return { pending, withManagerPin, confirm, cancel }
+}
