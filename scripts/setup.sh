@@ -7,7 +7,7 @@ packages=(
   cmake g++ pkg-config
   libboost1.81-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev
   xdg-utils
-  libwebkit2gtk-4.1-dev xvfb x11-utils xdotool
+  libwebkit2gtk-4.1-dev xvfb x11-utils xdotool imagemagick
   chromium
   nodejs npm
 )

@@ -1,0 +1,57 @@
+// Small pure pieces of the window layer: centring, Windows command lines, the embedded script.
+#include "platform/window_geometry.hpp"
+#include "platform/windows/command_line.hpp"
+#include "window/hardening_script.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+TEST(centredOrigin, floorsHalfTheSpareRoom) {
+    struct row {
+        int screenWidth, screenHeight, left, top;
+    };
+    const row rows[] = {
+        {1920, 1080, 277, 130}, {1366, 820, 0, 0}, {1280, 720, -43, -50},
+        {1279, 719, -44, -51}, // odd negative spare rounds down, not toward zero
+        {1367, 821, 0, 0},
+    };
+    for (const auto& r : rows) {
+        auto origin = centredOrigin(r.screenWidth, r.screenHeight, 1366, 820);
+        EXPECT_EQ(origin.left, r.left) << r.screenWidth;
+        EXPECT_EQ(origin.top, r.top) << r.screenHeight;
+    }
+}
+
+TEST(windowsCommandLine, quotesWhatTheParserWouldSplit) {
+    struct row {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const row rows[] = {
+        {{"/silent", "/install"}, "prog /silent /install"},
+        {{""}, "prog \"\""},
+        {{"a b"}, "prog \"a b\""},
+        {{"say \"hi\""}, "prog \"say \\\"hi\\\"\""},
+        {{"C:\\dir with space\\"}, "prog \"C:\\dir with space\\\\\""},
+        {{"C:\\plain\\path"}, "prog C:\\plain\\path"},
+        {{"a\\\\\"b"}, "prog \"a\\\\\\\\\\\"b\""},
+        {{"$s=Get-AuthenticodeSignature -LiteralPath 'x';exit 1"},
+         "prog \"$s=Get-AuthenticodeSignature -LiteralPath 'x';exit 1\""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(windowsCommandLine("prog", r.args), r.line) << r.args[0];
+    EXPECT_EQ(windowsCommandLine(R"(C:\Temp dir\setup.exe)", {}), R"("C:\Temp dir\setup.exe")");
+}
+
+TEST(hardeningScript, isTheResourceFileByteForByte) {
+    std::ifstream file(TORMO_HARDENING_JS, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    EXPECT_EQ(hardeningScript, text.str());
+}
+
+} // namespace

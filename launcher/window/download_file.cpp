@@ -1,0 +1,45 @@
+#include "window/download_file.hpp"
+
+#include "platform/http_stream.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+errorOr downloadFile(deadline until, const std::string& url,
+                     const std::filesystem::path& destination) {
+    std::ofstream file;
+    std::uint64_t written = 0;
+    errorOr copyError;
+
+    httpStreamHandlers handlers;
+    handlers.onHead = [&](const httpStatus& status) -> errorOr {
+        if (status.code != 200)
+            return errString{"yuklab bo'lmadi: " + status.line};
+        file.open(destination, std::ios::binary | std::ios::out | std::ios::trunc);
+        if (!file)
+            return errString{"open " + destination.string() + ": " + std::strerror(errno)};
+        return std::nullopt;
+    };
+    handlers.onBody = [&](std::string_view piece) {
+        auto take = std::min<std::uint64_t>(piece.size(), downloadSizeCap - written);
+        if (!file.write(piece.data(), static_cast<std::streamsize>(take))) {
+            copyError = errString{"write " + destination.string() + ": " + std::strerror(errno)};
+            return false;
+        }
+        written += take;
+        return written < downloadSizeCap;
+    };
+
+    if (auto failed = httpStream(url, downloadTimeLimit, until, handlers))
+        return failed;
+    if (!file.is_open())
+        return errString{"yuklab bo'lmadi: javob kelmadi"};
+    file.close();
+    if (copyError)
+        return copyError;
+    if (file.fail())
+        return errString{"close " + destination.string() + ": " + std::strerror(errno)};
+    return std::nullopt;
+}

@@ -1,0 +1,109 @@
+#include "window/runtime_installer.hpp"
+
+#include "log.hpp"
+#include "platform/temp_folder.hpp"
+#include "window/download_file.hpp"
+
+#include <array>
+
+namespace {
+
+struct runtimeLocation {
+    registryRoot root;
+    std::string_view clientsKey;
+};
+
+// Per-machine (32-bit view, then native view), then per-user installations.
+constexpr std::array<runtimeLocation, 3> runtimeLocations{{
+    {registryRoot::localMachine, R"(SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients)"},
+    {registryRoot::localMachine, R"(SOFTWARE\Microsoft\EdgeUpdate\Clients)"},
+    {registryRoot::currentUser, R"(Software\Microsoft\EdgeUpdate\Clients)"},
+}};
+
+std::string utf8Of(const std::filesystem::path& path) {
+    auto text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+std::string runError(const processOutcome& run) {
+    if (!run.started || run.killed)
+        return run.error;
+    return "exit status " + std::to_string(run.exitCode);
+}
+
+} // namespace
+
+bool webview2Available(registryReader& registry) {
+    for (const auto& location : runtimeLocations) {
+        auto key = std::string(location.clientsKey) + "\\" + std::string(webView2ClientKey);
+        auto version = registry.readString(location.root, key, "pv");
+        if (version && !version->empty() && *version != "0.0.0.0")
+            return true;
+    }
+    return false;
+}
+
+std::string signatureCheckCommand(const std::filesystem::path& file) {
+    std::string quoted;
+    for (char c : utf8Of(file)) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return "$s=Get-AuthenticodeSignature -LiteralPath '" + quoted + "';" +
+           "if($s.Status -eq 'Valid' -and $s.SignerCertificate.Subject -match 'O=Microsoft "
+           "Corporation'){exit 0};exit 1";
+}
+
+bool signedByMicrosoft(processRunner& processes, deadline until,
+                       const std::filesystem::path& file) {
+    auto run = processes.runHidden("powershell",
+                                   {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
+                                    "-Command", signatureCheckCommand(file)},
+                                   until);
+    return run.succeeded();
+}
+
+bool webView2Installer::ensure() {
+    if (webview2Available(setup_.registry))
+        return true;
+    std::call_once(attempt_, [this] {
+        if (auto failed = install())
+            setup_.log("WebView2 o'rnatilmadi: " + failed->text);
+    });
+    return webview2Available(setup_.registry);
+}
+
+errorOr webView2Installer::install() {
+    auto made = makeTempFolder(setup_.tempRoot, std::string(installFolderPrefix));
+    if (auto* failed = std::get_if<errString>(&made))
+        return *failed;
+    const auto& folder = std::get<std::filesystem::path>(made);
+    folderRemover removeFolder(folder);
+    const auto installer = folder / bootstrapperFileName;
+    const deadline until = deadlineIn(installTimeLimit);
+
+    if (auto failed = downloadFile(until, setup_.bootstrapperUrl, installer))
+        return failed;
+    if (!signedByMicrosoft(setup_.processes, until, installer))
+        return errString{"bootstrapper imzosi Microsoft'niki emas"};
+
+    setup_.log("WebView2 Runtime o'rnatilmoqda…");
+    auto run = setup_.processes.runHidden(utf8Of(installer), {"/silent", "/install"}, until);
+    // The bootstrapper may report a failure although the runtime got installed.
+    if (!run.succeeded() && !webview2Available(setup_.registry))
+        return errString{runError(run)};
+    setup_.log("WebView2 Runtime o'rnatildi");
+    return std::nullopt;
+}
+
+bool ensureWebView2() {
+    static webView2Installer installer(installerSetup{
+        .registry = systemRegistry(),
+        .processes = systemProcessRunner(),
+        .bootstrapperUrl = std::string(bootstrapperAddress),
+        .tempRoot = systemTempDirectory(),
+        .log = [](std::string_view line) { logLine(line); },
+    });
+    return installer.ensure();
+}
