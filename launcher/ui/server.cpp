@@ -5,6 +5,7 @@
 #include "ui/handlers.hpp"
 #include "ui/host_guard.hpp"
 #include "ui/mux.hpp"
+#include "ui/static_files.hpp"
 #include "ui/target.hpp"
 #include "ui/url_text.hpp"
 
@@ -26,15 +27,6 @@ struct serverState {
     uiActivity& activity;
     handlers routes;
 };
-
-std::string httpDate() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[64];
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-    return text;
-}
 
 // Counts a request as in flight from the host check to its very end, whichever way it ends
 // (a handler failing, the connection aborting, the coroutine being dropped).
@@ -208,6 +200,10 @@ asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
 }
 
 } // namespace
+
+std::string httpDate() {
+    return formatHttpDate(std::time(nullptr));
+}
 
 asio::awaitable<void> writeAnswer(exchange& ex, http::response<http::string_body>& response) {
     response.version(ex.request().version());

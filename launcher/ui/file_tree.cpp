@@ -1,0 +1,147 @@
+#include "ui/file_tree.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+bool validTreeName(std::string_view name) {
+    if (name == ".")
+        return true;
+    if (name.empty() || name.find('\\') != std::string_view::npos ||
+        name.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    for (;;) {
+        size_t end = name.find('/', start);
+        std::string_view element = name.substr(start, end - start);
+        if (element.empty() || element == "." || element == "..")
+            return false;
+        if (end == std::string_view::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+namespace {
+
+class embedded final : public fileTree {
+  public:
+    explicit embedded(std::span<const embeddedFile> files) {
+        for (const embeddedFile& file : files) {
+            files_.emplace(file.name, file.data);
+            // Every prefix of a name is a folder.
+            for (size_t slash = file.name.find('/'); slash != std::string_view::npos;
+                 slash = file.name.find('/', slash + 1))
+                folders_.insert(std::string(file.name.substr(0, slash)));
+        }
+    }
+
+    std::optional<treeEntry> stat(std::string_view name, treeError* why) const override {
+        if (why)
+            *why = treeError::notFound;
+        if (!validTreeName(name))
+            return std::nullopt;
+        if (name == "." || folders_.count(std::string(name)))
+            return treeEntry{true, 0, std::nullopt};
+        auto it = files_.find(std::string(name));
+        if (it == files_.end())
+            return std::nullopt;
+        return treeEntry{false, it->second.size(), std::nullopt};
+    }
+
+    std::optional<std::string_view> read(std::string_view name, std::string&) const override {
+        auto it = files_.find(std::string(name));
+        if (it == files_.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    std::optional<std::vector<std::string>> list(std::string_view name) const override {
+        if (!stat(name, nullptr) || !stat(name, nullptr)->directory)
+            return std::nullopt;
+        std::string prefix = name == "." ? "" : std::string(name) + "/";
+        std::set<std::string> entries;
+        for (const auto& [file, data] : files_) {
+            if (file.compare(0, prefix.size(), prefix) != 0)
+                continue;
+            std::string rest = file.substr(prefix.size());
+            auto slash = rest.find('/');
+            entries.insert(slash == std::string::npos ? rest : rest.substr(0, slash + 1));
+        }
+        return std::vector<std::string>(entries.begin(), entries.end());
+    }
+
+  private:
+    std::map<std::string, std::string_view> files_;
+    std::set<std::string> folders_;
+};
+
+class folder final : public fileTree {
+  public:
+    explicit folder(std::filesystem::path root) : root_(std::move(root)) {}
+
+    std::optional<treeEntry> stat(std::string_view name, treeError* why) const override {
+        if (why)
+            *why = treeError::notFound;
+        if (!validTreeName(name))
+            return std::nullopt;
+        struct stat info {};
+        if (::stat(pathOf(name).c_str(), &info) != 0) {
+            if (why && errno == EACCES)
+                *why = treeError::forbidden;
+            return std::nullopt;
+        }
+        return treeEntry{S_ISDIR(info.st_mode), static_cast<std::uint64_t>(info.st_size),
+                         static_cast<std::int64_t>(info.st_mtime)};
+    }
+
+    std::optional<std::string_view> read(std::string_view name,
+                                         std::string& storage) const override {
+        if (!validTreeName(name))
+            return std::nullopt;
+        std::ifstream in(pathOf(name), std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        storage.assign(std::istreambuf_iterator<char>(in), {});
+        if (in.bad())
+            return std::nullopt;
+        return std::string_view(storage);
+    }
+
+    std::optional<std::vector<std::string>> list(std::string_view name) const override {
+        if (!validTreeName(name))
+            return std::nullopt;
+        std::error_code ec;
+        std::vector<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(pathOf(name), ec)) {
+            std::string entryName = entry.path().filename().string();
+            std::error_code ignored;
+            if (entry.is_directory(ignored))
+                entryName += '/';
+            entries.push_back(std::move(entryName));
+        }
+        if (ec)
+            return std::nullopt;
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    }
+
+  private:
+    std::string pathOf(std::string_view name) const {
+        return name == "." ? root_.string() : (root_ / std::string(name)).string();
+    }
+    std::filesystem::path root_;
+};
+
+} // namespace
+
+std::unique_ptr<fileTree> embeddedTree(std::span<const embeddedFile> files) {
+    return std::make_unique<embedded>(files);
+}
+
+std::unique_ptr<fileTree> folderTree(std::filesystem::path root) {
+    return std::make_unique<folder>(std::move(root));
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "ui/embedded_files.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Whether `name` may name an entry of a file tree: slash-separated elements, none of them
+// empty, "." or ".."; no leading or trailing "/"; no backslash or NUL. "." alone names the
+// root. Anything else never names a file, so no name can reach outside the tree.
+bool validTreeName(std::string_view name);
+
+enum class treeError { notFound, forbidden };
+
+struct treeEntry {
+    bool directory = false;
+    std::uint64_t size = 0;
+    std::optional<std::int64_t> modified; // seconds since the epoch; none for embedded files
+};
+
+// A read-only view of files by slash-separated relative names.
+class fileTree {
+  public:
+    virtual ~fileTree() = default;
+    // The entry `name` names (following symbolic links), or why there is none.
+    virtual std::optional<treeEntry> stat(std::string_view name,
+                                          treeError* why = nullptr) const = 0;
+    // A file's bytes. `storage` keeps them when they had to be read; the result points into it
+    // or into memory that lives as long as the tree.
+    virtual std::optional<std::string_view> read(std::string_view name,
+                                                 std::string& storage) const = 0;
+    // A folder's entries, with a trailing "/" on folders' names.
+    virtual std::optional<std::vector<std::string>> list(std::string_view name) const = 0;
+};
+
+// The files carried inside the executable (no modification times).
+std::unique_ptr<fileTree> embeddedTree(std::span<const embeddedFile> files);
+
+// A folder on disk, read afresh on every call.
+std::unique_ptr<fileTree> folderTree(std::filesystem::path root);

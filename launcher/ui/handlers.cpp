@@ -1,0 +1,46 @@
+// The handlers behind the routes: the web app's files and the reverse proxy.
+#include "ui/handlers.hpp"
+
+#include "ui/frontend.hpp"
+#include "ui/proxy.hpp"
+
+#include <boost/asio/experimental/as_tuple.hpp>
+
+namespace {
+
+fileRequest toFileRequest(const exchange& ex) {
+    const auto& request = ex.request();
+    return {std::string(request.method_string()), ex.path, ex.rawQuery,
+            [&request](std::string_view name) { return request[name]; }};
+}
+
+asio::awaitable<void> writeFileAnswer(exchange& ex, const fileAnswer& answer) {
+    http::response<http::span_body<const char>> response{static_cast<http::status>(answer.status),
+                                                         ex.request().version()};
+    for (const auto& [name, value] : answer.headers)
+        response.set(name, value);
+    response.set(http::field::date, httpDate());
+    response.keep_alive(ex.keepAlive);
+    response.body() = {answer.body.data(), answer.body.size()};
+    if (!answer.get("Content-Length"))
+        response.content_length(answer.body.size());
+    http::response_serializer<http::span_body<const char>> serializer(response);
+    auto [ec, n] = ex.request().method() == http::verb::head || answer.status == 304
+                       ? co_await http::async_write_header(ex.stream, serializer,
+                                                           asio::as_tuple(asio::use_awaitable))
+                       : co_await http::async_write(ex.stream, serializer,
+                                                    asio::as_tuple(asio::use_awaitable));
+    if (ec)
+        ex.keepAlive = false;
+}
+
+} // namespace
+
+handlers makeHandlers(const upstreamTarget& target) {
+    std::shared_ptr<const fileTree> tree = chooseWebTree();
+    auto frontend = [tree](exchange& ex) -> asio::awaitable<void> {
+        fileAnswer answer = frontendAnswer(*tree, toFileRequest(ex));
+        co_await writeFileAnswer(ex, answer);
+    };
+    return {makeProxy(target), frontend};
+}
