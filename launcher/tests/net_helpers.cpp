@@ -137,3 +137,105 @@ std::string rawExchange(int port, const std::string& request, std::chrono::milli
     close(fd);
     return answer;
 }
+
+rawConnection::rawConnection(int port) : fd_(connectTo(port)) {}
+
+rawConnection::~rawConnection() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+bool rawConnection::send(const std::string& bytes) {
+    return writeAll(fd_, bytes);
+}
+
+bool rawConnection::readSome(std::chrono::milliseconds limit) {
+    pollfd ready{fd_, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(limit.count())) <= 0)
+        return false;
+    char buffer[65536];
+    ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+        closed_ = true;
+        return false;
+    }
+    received_.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+bool rawConnection::readUntil(const std::string& text, std::chrono::milliseconds limit,
+                              size_t from) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (received_.find(text, from) == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || closed_ || !readSome(left))
+            return received_.find(text, from) != std::string::npos;
+    }
+    return true;
+}
+
+bool rawConnection::readToClose(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!closed_) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        if (!readSome(left) && !closed_)
+            return false;
+    }
+    return true;
+}
+
+void rawConnection::shutdownWrite() {
+    shutdown(fd_, SHUT_WR);
+}
+
+std::string readExactly(int fd, size_t size) {
+    std::string data;
+    data.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = recv(fd, data.data() + done, size - done, 0);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    data.resize(done);
+    return data;
+}
+
+namespace {
+
+std::string readLine(int fd) {
+    std::string line;
+    char c;
+    while (recv(fd, &c, 1, 0) == 1) {
+        line.push_back(c);
+        if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0)
+            return line.substr(0, line.size() - 2);
+    }
+    return line;
+}
+
+} // namespace
+
+std::pair<std::string, bool> readChunkedBody(int fd) {
+    std::string body;
+    for (;;) {
+        std::string sizeLine = readLine(fd);
+        if (sizeLine.empty())
+            return {body, false};
+        size_t size = std::stoul(sizeLine, nullptr, 16);
+        if (size == 0) {
+            readLine(fd); // the blank line after the last chunk
+            return {body, true};
+        }
+        std::string chunk = readExactly(fd, size);
+        body += chunk;
+        if (chunk.size() != size)
+            return {body, false};
+        readLine(fd);
+    }
+}

@@ -51,3 +51,34 @@ int connectTo(int port);
 // Sends `request` raw and reads until the server closes or `limit` passes.
 std::string rawExchange(int port, const std::string& request,
                         std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// One client connection that the test drives step by step.
+class rawConnection {
+  public:
+    explicit rawConnection(int port);
+    ~rawConnection();
+    bool send(const std::string& bytes);
+    // Reads until the received bytes contain `text` (searching from `from`); false on timeout
+    // or close.
+    bool readUntil(const std::string& text,
+                   std::chrono::milliseconds limit = std::chrono::seconds(5), size_t from = 0);
+    // Reads until the peer closes; false on timeout.
+    bool readToClose(std::chrono::milliseconds limit = std::chrono::seconds(5));
+    void shutdownWrite();
+    const std::string& received() const { return received_; }
+    bool closed() const { return closed_; }
+    int fd() const { return fd_; }
+
+  private:
+    bool readSome(std::chrono::milliseconds limit);
+    int fd_ = -1;
+    std::string received_;
+    bool closed_ = false;
+};
+
+// Reads exactly `size` bytes, or fewer on close/error.
+std::string readExactly(int fd, size_t size);
+
+// Reads a chunked body's chunks until the last one; returns the body and whether it ended
+// properly.
+std::pair<std::string, bool> readChunkedBody(int fd);

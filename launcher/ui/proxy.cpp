@@ -1,4 +1,566 @@
+// The reverse proxy to the POS server: re-addresses each request under "/api/" and "/healthz",
+// streams bodies both ways with a flush after every piece (the event stream must reach the page
+// event by event), joins upgraded connections byte for byte, and reuses upstream connections.
 #include "ui/proxy.hpp"
+
+#include "log.hpp"
+#include "ui/proxy_rules.hpp"
+
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/ssl.hpp>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <sys/socket.h>
+#include <variant>
+
+namespace {
+
+namespace ssl = asio::ssl;
+constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
+
+using plainStream = beast::tcp_stream;
+using tlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// Bytes relayed per read. One buffer per direction of an exchange: an open event stream costs
+// little more than this.
+constexpr std::size_t pieceSize = 16 * 1024;
+constexpr std::size_t maxIdleConnections = 64;
+constexpr std::uint32_t headerLimit = 1 << 20;
+
+// One connection to the POS server, with the bytes read from it but not yet used.
+struct upstreamConnection {
+    template <class Stream, class... Args>
+    explicit upstreamConnection(std::in_place_type_t<Stream> kind, Args&&... args)
+        : stream(kind, std::forward<Args>(args)...) {}
+
+    std::variant<plainStream, tlsStream> stream;
+    beast::flat_buffer buffer;
+    bool reused = false;
+
+    tcp::socket& socket() {
+        return std::visit(
+            [](auto& s) -> tcp::socket& { return beast::get_lowest_layer(s).socket(); }, stream);
+    }
+};
+
+// Idle keep-alive connections to the one target. Only the UI server's thread touches it.
+class connectionPool {
+  public:
+    std::unique_ptr<upstreamConnection> take() {
+        while (!idle_.empty()) {
+            auto connection = std::move(idle_.back());
+            idle_.pop_back();
+            if (stillOpen(*connection)) {
+                connection->reused = true;
+                return connection;
+            }
+        }
+        return nullptr;
+    }
+    void give(std::unique_ptr<upstreamConnection> connection) {
+        if (idle_.size() >= maxIdleConnections)
+            idle_.pop_front();
+        idle_.push_back(std::move(connection));
+    }
+
+  private:
+    // An idle connection that has something to read was closed (or spoke out of turn) by the
+    // POS server: not worth a try.
+    static bool stillOpen(upstreamConnection& connection) {
+        if (connection.buffer.size() > 0)
+            return false;
+        char probe;
+        ssize_t n = ::recv(connection.socket().native_handle(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+    std::deque<std::unique_ptr<upstreamConnection>> idle_;
+};
+
+struct proxyState {
+    upstreamTarget target;
+    ssl::context tls{ssl::context::tls_client};
+    connectionPool pool;
+};
+
+// How an attempt to exchange with the POS server ended.
+enum class attempt { done, retry, failed };
+
+bool isConnectionLoss(const boost::system::error_code& ec) {
+    return ec == http::error::end_of_stream || ec == asio::error::eof ||
+           ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
+           ec == asio::error::connection_aborted || ec == ssl::error::stream_truncated;
+}
+
+asio::awaitable<std::unique_ptr<upstreamConnection>> connect(proxyState& state) {
+    auto executor = co_await asio::this_coro::executor;
+    const upstreamTarget& target = state.target;
+    tcp::resolver resolver(executor);
+    auto [resolveError, endpoints] =
+        co_await resolver.async_resolve(target.host, target.port, noThrow);
+    if (resolveError)
+        co_return nullptr;
+    if (target.scheme == "https") {
+        auto connection = std::make_unique<upstreamConnection>(std::in_place_type<tlsStream>,
+                                                               executor, state.tls);
+        auto& stream = std::get<tlsStream>(connection->stream);
+        auto [ec, endpoint] =
+            co_await beast::get_lowest_layer(stream).async_connect(endpoints, noThrow);
+        if (ec)
+            co_return nullptr;
+        beast::get_lowest_layer(stream).socket().set_option(tcp::no_delay(true), ec);
+        if (!SSL_set_tlsext_host_name(stream.native_handle(), target.host.c_str()))
+            co_return nullptr;
+        stream.set_verify_callback(ssl::host_name_verification(target.host));
+        auto [handshakeError] = co_await stream.async_handshake(ssl::stream_base::client, noThrow);
+        if (handshakeError)
+            co_return nullptr;
+        co_return connection;
+    }
+    auto connection =
+        std::make_unique<upstreamConnection>(std::in_place_type<plainStream>, executor);
+    auto& stream = std::get<plainStream>(connection->stream);
+    auto [ec, endpoint] = co_await stream.async_connect(endpoints, noThrow);
+    if (ec)
+        co_return nullptr;
+    stream.socket().set_option(tcp::no_delay(true), ec);
+    co_return connection;
+}
+
+// The request as it goes to the POS server, without its body.
+struct outgoing {
+    http::request<http::buffer_body> message;
+    bool hasBody = false;
+    bool upgrade = false;
+    std::string upgradeProtocol;
+};
+
+std::optional<outgoing> rewrite(const exchange& ex, const upstreamTarget& target) {
+    const auto& request = ex.request();
+    outgoing out;
+    out.message.method_string(request.method_string());
+    out.message.version(11);
+    std::string path = joinPaths(target.rawPath, target.path, ex.rawPath, ex.path);
+    std::string query = joinQueries(target.rawQuery, ex.rawQuery);
+    out.message.target(query.empty() ? path : path + "?" + query);
+
+    std::vector<std::string> connectionTokens, teTokens;
+    std::vector<std::string> earlierForwardedFor;
+    for (const auto& field : request) {
+        if (field.name() == http::field::connection)
+            appendTokens(field.value(), connectionTokens);
+        if (field.name() == http::field::te)
+            appendTokens(field.value(), teTokens);
+    }
+    if (hasToken(connectionTokens, "upgrade") && request.count(http::field::upgrade) > 0) {
+        out.upgradeProtocol = std::string(request[http::field::upgrade]);
+        out.upgrade = !out.upgradeProtocol.empty();
+        if (out.upgrade && !printableAscii(out.upgradeProtocol))
+            return std::nullopt; // refused: the protocol name is not a token we can pass on
+    }
+    for (const auto& field : request) {
+        std::string_view name = field.name_string();
+        if (isHopByHop(name, connectionTokens) || field.name() == http::field::content_length ||
+            field.name() == http::field::expect)
+            continue;
+        if (equalsIgnoringCase(name, "X-Forwarded-For")) {
+            earlierForwardedFor.emplace_back(field.value());
+            continue;
+        }
+        out.message.insert(name, field.value());
+    }
+    if (hasToken(teTokens, "trailers"))
+        out.message.set(http::field::te, "trailers");
+    if (out.upgrade) {
+        out.message.set(http::field::connection, "Upgrade");
+        out.message.set(http::field::upgrade, out.upgradeProtocol);
+    }
+    out.message.set("X-Forwarded-For",
+                    forwardedFor(earlierForwardedFor, ex.peer.address().to_string()));
+
+    // Framing: a declared length of zero goes without a body; otherwise the body streams
+    // through with the length it declared, or chunked.
+    const auto& parser = ex.parser;
+    if (parser.chunked()) {
+        out.hasBody = true;
+        out.message.chunked(true);
+    } else if (parser.content_length() && *parser.content_length() > 0) {
+        out.hasBody = true;
+        out.message.content_length(*parser.content_length());
+    } else if (request.method() != http::verb::get && request.method() != http::verb::head) {
+        out.message.content_length(0);
+    }
+    return out;
+}
+
+// Tells the page to go on with its body when it asked to be told.
+asio::awaitable<bool> sendContinue(exchange& ex) {
+    if (ex.continueSent || ex.request()[http::field::expect] != "100-continue")
+        co_return true;
+    ex.continueSent = true;
+    static constexpr std::string_view line = "HTTP/1.1 100 Continue\r\n\r\n";
+    auto [ec, n] = co_await asio::async_write(ex.stream, asio::buffer(line), noThrow);
+    co_return !ec;
+}
+
+// Writes the request to the POS server, streaming the page's body piece by piece.
+// `pageFailed` tells whether a failure came from the page's side.
+template <class Stream>
+asio::awaitable<boost::system::error_code> sendRequest(exchange& ex, Stream& upstream,
+                                                       outgoing& out, bool& pageFailed) {
+    http::request_serializer<http::buffer_body> serializer(out.message);
+    out.message.body().data = nullptr;
+    out.message.body().more = out.hasBody;
+    auto [headerError, n] = co_await http::async_write_header(upstream, serializer, noThrow);
+    if (headerError || !out.hasBody)
+        co_return headerError;
+    if (!co_await sendContinue(ex)) {
+        pageFailed = true;
+        co_return asio::error::connection_aborted;
+    }
+    std::array<char, pieceSize> piece;
+    auto& parser = ex.parser;
+    while (!parser.is_done()) {
+        parser.get().body().data = piece.data();
+        parser.get().body().size = piece.size();
+        auto [readError, r] = co_await http::async_read_some(ex.stream, ex.buffer, parser, noThrow);
+        if (readError && readError != http::error::need_buffer) {
+            pageFailed = true;
+            co_return readError;
+        }
+        std::size_t got = piece.size() - parser.get().body().size;
+        if (got == 0)
+            continue; // never hand an empty piece to the serializer: it would end the body
+        out.message.body().data = piece.data();
+        out.message.body().size = got;
+        out.message.body().more = true;
+        auto [writeError, w] = co_await http::async_write(upstream, serializer, noThrow);
+        if (writeError && writeError != http::error::need_buffer)
+            co_return writeError;
+    }
+    out.message.body().data = nullptr;
+    out.message.body().size = 0;
+    out.message.body().more = false;
+    auto [endError, e] = co_await http::async_write(upstream, serializer, noThrow);
+    co_return endError;
+}
+
+// Watches the page's connection while the POS server's answer is awaited or relayed: when the
+// page closes it, the exchange with the POS server is cut at once (an event stream would
+// otherwise stay open, and count as activity, until its next event).
+struct pageWatch {
+    bool finished = false;
+    bool pageGone = false;
+    tcp::socket* upstreamSocket = nullptr;
+};
+
+asio::awaitable<void> watchPage(tcp::socket& page, std::shared_ptr<pageWatch> watch) {
+    auto [ec] = co_await page.async_wait(tcp::socket::wait_read, noThrow);
+    if (watch->finished || ec)
+        co_return;
+    char probe;
+    ssize_t n = ::recv(page.native_handle(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        watch->pageGone = true;
+        boost::system::error_code ignored;
+        watch->upstreamSocket->cancel(ignored);
+        watch->upstreamSocket->shutdown(tcp::socket::shutdown_both, ignored);
+    }
+}
+
+class watchScope {
+  public:
+    watchScope(exchange& ex, tcp::socket& upstream) : page_(ex.stream.socket()) {
+        watch_ = std::make_shared<pageWatch>();
+        watch_->upstreamSocket = &upstream;
+        asio::co_spawn(page_.get_executor(), watchPage(page_, watch_), asio::detached);
+    }
+    ~watchScope() {
+        watch_->finished = true;
+        boost::system::error_code ignored;
+        page_.cancel(ignored);
+    }
+    bool pageGone() const { return watch_->pageGone; }
+
+  private:
+    tcp::socket& page_;
+    std::shared_ptr<pageWatch> watch_;
+};
+
+// Copies bytes one way until the source ends; then passes the end on as a half-close.
+template <class From, class To>
+asio::awaitable<void> pipe(From& from, To& to, std::shared_ptr<bool> failed) {
+    std::array<char, pieceSize> piece;
+    for (;;) {
+        auto [readError, n] = co_await from.async_read_some(asio::buffer(piece), noThrow);
+        if (n > 0) {
+            auto [writeError, w] =
+                co_await asio::async_write(to, asio::buffer(piece.data(), n), noThrow);
+            if (writeError) {
+                *failed = true;
+                break;
+            }
+        }
+        if (readError) {
+            if (!isConnectionLoss(readError) || readError == asio::error::connection_reset)
+                *failed = true;
+            break;
+        }
+    }
+    boost::system::error_code ignored;
+    if (*failed) {
+        // One side broke: end both, so that the other direction stops too.
+        beast::get_lowest_layer(from).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(to).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(from).socket().cancel(ignored);
+        beast::get_lowest_layer(to).socket().cancel(ignored);
+    } else {
+        beast::get_lowest_layer(to).socket().shutdown(tcp::socket::shutdown_send, ignored);
+    }
+}
+
+// After "101 Switching Protocols": the two connections are joined byte for byte, starting with
+// whatever each side had already sent beyond the HTTP exchange.
+template <class Stream>
+asio::awaitable<void> tunnel(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer) {
+    ex.keepAlive = false;
+    if (upstreamBuffer.size() > 0) {
+        auto [ec, n] = co_await asio::async_write(ex.stream, upstreamBuffer.data(), noThrow);
+        if (ec)
+            co_return;
+        upstreamBuffer.consume(n);
+    }
+    if (ex.buffer.size() > 0) {
+        auto [ec, n] = co_await asio::async_write(upstream, ex.buffer.data(), noThrow);
+        if (ec)
+            co_return;
+        ex.buffer.consume(n);
+    }
+    auto executor = co_await asio::this_coro::executor;
+    auto failed = std::make_shared<bool>(false);
+    // Both directions run at once; this coroutine waits for the page-bound one through a
+    // channel-free rendezvous: each side signals the timer when it ends.
+    asio::steady_timer bothDone(executor, asio::steady_timer::time_point::max());
+    int running = 2;
+    auto finish = [&running, &bothDone] {
+        if (--running == 0)
+            bothDone.cancel();
+    };
+    asio::co_spawn(executor, pipe(ex.stream, upstream, failed),
+                   [&finish](std::exception_ptr) { finish(); });
+    asio::co_spawn(executor, pipe(upstream, ex.stream, failed),
+                   [&finish](std::exception_ptr) { finish(); });
+    while (running > 0)
+        co_await bothDone.async_wait(noThrow);
+}
+
+template <class Stream>
+asio::awaitable<void> writeFailureAfterStart(exchange& ex, Stream&,
+                                             const boost::system::error_code& ec) {
+    logLine("reverse proxy: read error during body copy: " + ec.message());
+    // Cut the page's connection without a proper end, so that it sees a network error.
+    // What was already written still reaches the page; the missing end tells it the rest is lost.
+    ex.keepAlive = false;
+    boost::system::error_code ignored;
+    ex.stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    ex.stream.socket().close(ignored);
+    co_return;
+}
+
+// Relays the POS server's answer to the page. Returns whether the upstream connection can be
+// used again.
+template <class Stream>
+asio::awaitable<bool>
+relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
+            http::response_parser<http::buffer_body>& parser, watchScope& watch) {
+    auto& answer = parser.get();
+    http::response<http::buffer_body> response{answer.result(), ex.request().version()};
+    std::vector<std::string> connectionTokens;
+    for (const auto& field : answer)
+        if (field.name() == http::field::connection)
+            appendTokens(field.value(), connectionTokens);
+    for (const auto& field : answer) {
+        if (isHopByHop(field.name_string(), connectionTokens) ||
+            field.name() == http::field::content_length)
+            continue;
+        response.insert(field.name_string(), field.value());
+    }
+    if (response.count(http::field::date) == 0)
+        response.set(http::field::date, httpDate());
+
+    const bool head = ex.request().method() == http::verb::head;
+    const unsigned status = answer.result_int();
+    const bool noBody = head || status == 204 || status == 304 || (status >= 100 && status < 200);
+    if (noBody) {
+        // The length the POS server declared (for HEAD: what GET would send) passes as it is.
+        if (auto length = answer[http::field::content_length]; !length.empty())
+            response.set(http::field::content_length, length);
+    } else if (parser.content_length()) {
+        response.content_length(*parser.content_length());
+    } else if (ex.request().version() >= 11) {
+        response.chunked(true); // chunked or close-delimited upstream: chunked to the page
+    } else {
+        ex.keepAlive = false; // an HTTP/1.0 page reads to the end of the connection
+    }
+    response.keep_alive(ex.keepAlive);
+
+    http::response_serializer<http::buffer_body> serializer(response);
+    response.body().data = nullptr;
+    response.body().more = !noBody;
+    auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
+    if (headerError) {
+        ex.keepAlive = false;
+        co_return false;
+    }
+    if (noBody)
+        co_return parser.is_done() && parser.keep_alive();
+
+    std::array<char, pieceSize> piece;
+    while (!parser.is_done()) {
+        parser.get().body().data = piece.data();
+        parser.get().body().size = piece.size();
+        // Reads what has arrived, however little: each event passes on at once.
+        auto [readError, r] =
+            co_await http::async_read_some(upstream, upstreamBuffer, parser, noThrow);
+        if (readError && readError != http::error::need_buffer) {
+            if (watch.pageGone()) {
+                ex.keepAlive = false;
+                co_return false;
+            }
+            co_await writeFailureAfterStart(ex, upstream, readError);
+            co_return false;
+        }
+        std::size_t got = piece.size() - parser.get().body().size;
+        if (got == 0)
+            continue; // an empty piece would end a chunked body early
+        response.body().data = piece.data();
+        response.body().size = got;
+        response.body().more = true;
+        auto [writeError, w] = co_await http::async_write(ex.stream, serializer, noThrow);
+        if (writeError && writeError != http::error::need_buffer) {
+            ex.keepAlive = false; // the page went away
+            co_return false;
+        }
+    }
+    response.body().data = nullptr;
+    response.body().size = 0;
+    response.body().more = false;
+    auto [endError, e] = co_await http::async_write(ex.stream, serializer, noThrow);
+    if (endError)
+        ex.keepAlive = false;
+    co_return parser.keep_alive();
+}
+
+// One try on one connection. Sets `answered` once the POS server's answer has started.
+template <class Stream>
+asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection, Stream& upstream,
+                                    outgoing out, proxyState& state, bool mayRetry,
+                                    bool& reusable) {
+    bool pageFailed = false;
+    auto sendError = co_await sendRequest(ex, upstream, out, pageFailed);
+    if (sendError) {
+        if (!pageFailed && mayRetry && isConnectionLoss(sendError))
+            co_return attempt::retry;
+        co_return attempt::failed;
+    }
+
+    std::optional<watchScope> watch(std::in_place, ex, connection.socket());
+    std::optional<http::response_parser<http::buffer_body>> parser;
+    for (;;) {
+        parser.emplace();
+        parser->header_limit(headerLimit);
+        parser->body_limit(boost::none); // an event stream has no end in sight
+        if (ex.request().method() == http::verb::head)
+            parser->skip(true); // the answer to HEAD has no body, whatever it declares
+        auto [ec, n] =
+            co_await http::async_read_header(upstream, connection.buffer, *parser, noThrow);
+        if (ec) {
+            if (watch->pageGone())
+                co_return attempt::failed;
+            if (mayRetry && ec == http::error::end_of_stream && connection.buffer.size() == 0)
+                co_return attempt::retry;
+            co_return attempt::failed;
+        }
+        unsigned status = parser->get().result_int();
+        if (status == 101 || status < 100 || status >= 200)
+            break;
+        // An interim answer (100 Continue, 103 Early Hints): the final one follows.
+    }
+
+    if (parser->get().result_int() == 101) {
+        std::vector<std::string> tokens;
+        appendTokens(parser->get()[http::field::connection], tokens);
+        std::string protocol(parser->get()[http::field::upgrade]);
+        if (!out.upgrade || !hasToken(tokens, "upgrade") || !printableAscii(protocol) ||
+            !equalsIgnoringCase(protocol, out.upgradeProtocol))
+            co_return attempt::failed;
+        // From here each side's end is passed on as a half-close, not as a reason to cut.
+        watch.reset();
+        // The upgrade answer goes to the page as it is, with its Connection and Upgrade.
+        http::response<http::empty_body> switching{http::status::switching_protocols, 11};
+        for (const auto& field : parser->get())
+            switching.insert(field.name_string(), field.value());
+        auto [ec, n] = co_await http::async_write(ex.stream, switching, noThrow);
+        if (ec) {
+            ex.keepAlive = false;
+            co_return attempt::done;
+        }
+        co_await tunnel(ex, upstream, connection.buffer);
+        co_return attempt::done;
+    }
+
+    reusable = co_await relayAnswer(ex, upstream, connection.buffer, *parser, *watch) &&
+               !watch->pageGone();
+    co_return attempt::done;
+}
+
+asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
+    if (ex.request().method() == http::verb::connect) {
+        co_await proxyErrorHandler(ex);
+        co_return;
+    }
+    const upstreamTarget& target = state.target;
+    if ((target.scheme != "http" && target.scheme != "https") || target.host.empty()) {
+        co_await proxyErrorHandler(ex);
+        co_return;
+    }
+    auto out = rewrite(ex, target);
+    if (!out) {
+        co_await proxyErrorHandler(ex);
+        co_return;
+    }
+    const bool canReplay = replayable(
+        ex.request().method_string(), out->hasBody,
+        ex.request().count("Idempotency-Key") + ex.request().count("X-Idempotency-Key") > 0);
+
+    for (int tries = 0; tries < 2; ++tries) {
+        auto connection = state.pool.take();
+        if (!connection)
+            connection = co_await connect(state);
+        if (!connection)
+            break;
+        // A reused connection may have been closed by the POS server in the meantime; such a
+        // failure before any answer byte is worth one more try on a fresh connection.
+        const bool mayRetry = connection->reused && canReplay;
+        bool reusable = false;
+        attempt result = co_await std::visit(
+            [&](auto& upstream) {
+                return exchangeOn(ex, *connection, upstream, *out, state, mayRetry, reusable);
+            },
+            connection->stream);
+        if (result == attempt::retry)
+            continue;
+        if (result == attempt::done) {
+            if (reusable)
+                state.pool.give(std::move(connection));
+            co_return;
+        }
+        break;
+    }
+    co_await proxyErrorHandler(ex);
+}
+
+} // namespace
 
 asio::awaitable<void> proxyErrorHandler(exchange& ex) {
     http::response<http::string_body> response{http::status::bad_gateway, 11};
@@ -7,6 +569,10 @@ asio::awaitable<void> proxyErrorHandler(exchange& ex) {
     co_await writeAnswer(ex, response);
 }
 
-std::function<asio::awaitable<void>(exchange&)> makeProxy(const upstreamTarget&) {
-    return [](exchange& ex) -> asio::awaitable<void> { co_await proxyErrorHandler(ex); };
+std::function<asio::awaitable<void>(exchange&)> makeProxy(const upstreamTarget& target) {
+    auto state = std::make_shared<proxyState>();
+    state->target = target;
+    state->tls.set_default_verify_paths();
+    state->tls.set_verify_mode(ssl::verify_peer);
+    return [state](exchange& ex) -> asio::awaitable<void> { co_await proxyRequest(ex, *state); };
 }

@@ -1,0 +1,149 @@
+// The loopback UI server in this process, where its activity record can be watched, and the
+// real executable serving a web folder.
+#include "net_helpers.hpp"
+#include "station.hpp"
+#include "ui/server.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 100; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+TEST(UiServer, ActivityCountsRequestsUntilTheyEndHoweverTheyEnd) {
+    std::atomic<bool> release{false};
+    scriptedServer pos([&](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\n6\r\ndata:1\r\n");
+        while (!release)
+            std::this_thread::sleep_for(10ms);
+        linger abort{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    });
+    uiActivity activity;
+    uiStart ui = startUIWith(pos.url(), activity);
+    ASSERT_TRUE(ui.ok()) << ui.error;
+    const int port = std::stoi(ui.url.substr(17));
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+
+    // A refused host neither counts nor touches.
+    rawExchange(port, "GET /_alive HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(activity.lastTouch.load(), 0);
+
+    rawConnection stream(port), second(port);
+    stream.send("GET /api/events HTTP/1.1\r\n" + host + "\r\n");
+    ASSERT_TRUE(stream.readUntil("data:1"));
+    EXPECT_EQ(activity.inflight.load(), 1);
+    EXPECT_EQ(activity.idle(), 0ns);
+    EXPECT_GT(activity.lastTouch.load(), 0);
+
+    // Another request comes and goes; the stream keeps the server busy.
+    std::string alive =
+        rawExchange(port, "GET /_alive HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+    EXPECT_EQ(alive.rfind("HTTP/1.1 204 No Content\r\n", 0), 0u);
+    EXPECT_TRUE(eventually([&] { return activity.inflight.load() == 1; }));
+    EXPECT_EQ(activity.idle(), 0ns);
+
+    // The POS server dies mid-stream: the page is cut and the request no longer counts; the
+    // idle time counts from the end of the stream.
+    release = true;
+    EXPECT_TRUE(stream.readToClose());
+    EXPECT_TRUE(eventually([&] { return activity.inflight.load() == 0; }));
+    EXPECT_LT(activity.idle(), 5s);
+}
+
+TEST(UiServer, APageThatGoesAwayEndsItsStream) {
+    scriptedServer pos([&](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\n6\r\ndata:1\r\n");
+        readHead(fd); // nothing more comes: returns when the proxy hangs up
+    });
+    uiActivity activity;
+    uiStart ui = startUIWith(pos.url(), activity);
+    ASSERT_TRUE(ui.ok());
+    const int port = std::stoi(ui.url.substr(17));
+    {
+        rawConnection page(port);
+        page.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                  "\r\n\r\n");
+        ASSERT_TRUE(page.readUntil("data:1"));
+        EXPECT_EQ(activity.inflight.load(), 1);
+    }
+    // No further event would ever tell the proxy; it notices the page's hang-up itself.
+    EXPECT_TRUE(eventually([&] { return activity.inflight.load() == 0; }));
+}
+
+class WebFolderOnTheWire : public testing::Test {
+  protected:
+    void SetUp() override {
+        base =
+            std::filesystem::temp_directory_path() / ("tormo-wire-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(base / "web" / "assets");
+        std::ofstream(base / "web" / "index.html") << "<html><body>page</body></html>";
+        std::ofstream(base / "web" / "assets" / "app.js") << "let cashier = 1;";
+        std::ofstream(base / "secret.txt") << "top secret";
+    }
+    void TearDown() override { std::filesystem::remove_all(base); }
+    std::filesystem::path base;
+};
+
+TEST_F(WebFolderOnTheWire, NoEncodingOfAPathLeavesTheFolder) {
+    scriptedServer pos([](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    station tormo(pos.url(), {"TORMO_WEB_DIR=" + (base / "web").string()});
+    ASSERT_NE(tormo.port(), 0);
+    for (const char* target :
+         {"/../secret.txt", "/..%2fsecret.txt", "/%2e%2e/secret.txt", "/%2E%2E%2Fsecret.txt",
+          "/assets/..%2f..%2fsecret.txt", "/..%5csecret.txt", "/assets%5c..%5c..%5csecret.txt",
+          "/secret.txt%00", "/%00/../secret.txt", "//..//secret.txt", "/./../secret.txt"}) {
+        std::string answer = rawExchange(tormo.port(), tormo.request("GET", target));
+        EXPECT_EQ(answer.find("top secret"), std::string::npos) << target << answer;
+        EXPECT_TRUE(answer.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 ||
+                    answer.rfind("HTTP/1.1 301 Moved Permanently\r\n", 0) == 0 ||
+                    answer.rfind("HTTP/1.1 400 Bad Request\r\n", 0) == 0)
+            << target << answer;
+    }
+    std::string script = rawExchange(tormo.port(), tormo.request("GET", "/assets/app.js"));
+    EXPECT_NE(script.find("\r\nContent-Type: text/javascript; charset=utf-8\r\n"),
+              std::string::npos);
+    EXPECT_NE(script.find("\r\nLast-Modified: "), std::string::npos);
+    EXPECT_EQ(script.substr(script.size() - 16), "let cashier = 1;");
+
+    std::string head = rawExchange(tormo.port(), tormo.request("HEAD", "/"));
+    EXPECT_EQ(head.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\nContent-Length: 133\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.substr(head.size() - 4), "\r\n\r\n"); // no body
+
+    std::string range =
+        rawExchange(tormo.port(), tormo.request("GET", "/assets/app.js", "Range: bytes=4-10\r\n"));
+    EXPECT_EQ(range.rfind("HTTP/1.1 206 Partial Content\r\n", 0), 0u) << range;
+    EXPECT_EQ(range.substr(range.size() - 7), "cashier");
+}
+
+TEST(EmbeddedWebApp, ThePageCarriesTheHeartbeat) {
+    scriptedServer pos([](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    station tormo(pos.url());
+    ASSERT_NE(tormo.port(), 0);
+    std::string page = rawExchange(tormo.port(), tormo.request("GET", "/tables/12"));
+    EXPECT_EQ(page.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_NE(page.find("fetch('/_alive',{cache:'no-store'})"), std::string::npos);
+    EXPECT_NE(page.find("<div id=\"app\">"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "ui/proxy_rules.hpp"
+
+#include "ui/url_text.hpp"
+
+#include <array>
+#include <cctype>
+
+namespace {
+
+// Whether `raw` is a well-formed escaped path: only characters that may stand unescaped in a
+// path, and "%" escapes.
+bool validEscapedPath(std::string_view raw) {
+    for (size_t i = 0; i < raw.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (std::isalnum(c))
+            continue;
+        switch (c) {
+        case '-':
+        case '_':
+        case '.':
+        case '~':
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=':
+        case ':':
+        case '@':
+        case '[':
+        case ']':
+        case '/':
+            continue;
+        case '%':
+            if (i + 2 < raw.size() && std::isxdigit(static_cast<unsigned char>(raw[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(raw[i + 2]))) {
+                i += 2;
+                continue;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string escapedForm(std::string_view raw, std::string_view decoded) {
+    if (validEscapedPath(raw) && decodePath(raw) == std::string(decoded))
+        return std::string(raw);
+    return encodePath(decoded);
+}
+
+std::string joinWithOneSlash(std::string_view a, std::string_view b) {
+    bool aSlash = !a.empty() && a.back() == '/';
+    bool bSlash = !b.empty() && b.front() == '/';
+    if (aSlash && bSlash)
+        return std::string(a) + std::string(b.substr(1));
+    if (!aSlash && !bSlash)
+        return std::string(a) + "/" + std::string(b);
+    return std::string(a) + std::string(b);
+}
+
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+} // namespace
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+std::string joinPaths(std::string_view targetRaw, std::string_view targetDecoded,
+                      std::string_view requestRaw, std::string_view requestDecoded) {
+    return joinWithOneSlash(escapedForm(targetRaw, targetDecoded),
+                            escapedForm(requestRaw, requestDecoded));
+}
+
+std::string joinQueries(std::string_view targetQuery, std::string_view requestQuery) {
+    if (!targetQuery.empty() && !requestQuery.empty())
+        return std::string(targetQuery) + "&" + std::string(requestQuery);
+    return std::string(targetQuery) + std::string(requestQuery);
+}
+
+bool isHopByHop(std::string_view name, const std::vector<std::string>& connectionTokens) {
+    static constexpr std::array<std::string_view, 9> fixed{"connection",
+                                                           "proxy-connection",
+                                                           "keep-alive",
+                                                           "proxy-authenticate",
+                                                           "proxy-authorization",
+                                                           "te",
+                                                           "trailer",
+                                                           "transfer-encoding",
+                                                           "upgrade"};
+    for (std::string_view hop : fixed)
+        if (equalsIgnoringCase(name, hop))
+            return true;
+    for (const std::string& token : connectionTokens)
+        if (equalsIgnoringCase(name, token))
+            return true;
+    return false;
+}
+
+void appendTokens(std::string_view value, std::vector<std::string>& tokens) {
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t comma = value.find(',', start);
+        std::string_view token = value.substr(start, comma - start);
+        while (!token.empty() && (token.front() == ' ' || token.front() == '\t'))
+            token.remove_prefix(1);
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\t'))
+            token.remove_suffix(1);
+        if (!token.empty()) {
+            std::string text(token);
+            for (char& c : text)
+                c = lower(c);
+            tokens.push_back(std::move(text));
+        }
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+}
+
+bool hasToken(const std::vector<std::string>& tokens, std::string_view token) {
+    for (const std::string& t : tokens)
+        if (equalsIgnoringCase(t, token))
+            return true;
+    return false;
+}
+
+std::string forwardedFor(const std::vector<std::string>& earlier, std::string_view clientIp) {
+    std::string value;
+    for (const std::string& v : earlier)
+        value += v + ", ";
+    return value + std::string(clientIp);
+}
+
+bool replayable(std::string_view method, bool hasBody, bool hasIdempotencyKey) {
+    if (hasBody)
+        return false;
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" ||
+           hasIdempotencyKey;
+}
+
+bool printableAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c > 0x7e)
+            return false;
+    return true;
+}
