@@ -1,0 +1,147 @@
+// Kiosk window start-up, size and memory, printed side by side with a yardstick:
+//   - start to first painted frame: the kiosk window (window_probe, the launcher's openWindow)
+//     against a bare WebKitGTK window (bench/bare_webview.cpp), both on the same blank page,
+//     alternated in one run; the page reports its first frame (two animation frames after
+//     its script runs) to a local server;
+//   - the launcher's binary size, as built and stripped;
+//   - resident memory of the running launcher (`tormo` showing its UI) and of its web-view
+//     processes.
+// Run under an X display: xvfb-run -a -s "-screen 0 1920x1080x24" npx tsx bench/window_start.mts
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process'
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs'
+import { createServer } from 'node:http'
+import type { AddressInfo } from 'node:net'
+import { dirname, join, resolve } from 'node:path'
+import { fileURLToPath } from 'node:url'
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..')
+const release = join(root, 'build/release')
+const out = join(root, 'build/bench')
+const runs = Number(process.env.RUNS ?? 7)
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms))
+
+if (!process.env.DISPLAY) {
+  console.error('needs an X display: run it under xvfb-run')
+  process.exit(2)
+}
+
+const blankPage = `<!doctype html><html><head><meta charset="utf-8"><title>blank</title></head><body>
+<script>requestAnimationFrame(() => requestAnimationFrame(() => fetch('/api/painted')))</script>
+</body></html>`
+
+// The page server: answers the page, /healthz for the launcher, and wakes whoever waits for
+// the paint report.
+let painted: (() => void) | undefined
+const server = createServer((req, res) => {
+  if (req.url === '/api/painted') {
+    painted?.()
+    res.writeHead(204).end()
+  } else if (req.url === '/healthz') {
+    res.writeHead(200, { 'content-type': 'application/json' }).end('{}')
+  } else {
+    res.writeHead(200, { 'content-type': 'text/html' }).end(blankPage)
+  }
+})
+await new Promise<void>((r) => server.listen(0, '127.0.0.1', r))
+const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`
+
+function buildBareWebView(): string {
+  mkdirSync(out, { recursive: true })
+  const binary = join(out, 'bare_webview')
+  const source = join(root, 'bench/bare_webview.cpp')
+  if (!existsSync(binary) || statSync(binary).mtimeMs < statSync(source).mtimeMs) {
+    const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'webkit2gtk-4.1'], {
+      encoding: 'utf8',
+    })
+    execFileSync('sh', ['-c', `g++ -O2 -o '${binary}' '${source}' ${flags}`], { stdio: 'inherit' })
+  }
+  return binary
+}
+
+const env = {
+  ...process.env,
+  XDG_DATA_HOME: join(out, 'data'),
+  XDG_CACHE_HOME: join(out, 'cache'),
+  WEBKIT_DISABLE_DMABUF_RENDERER: '1', // what the kiosk sets; the same for the yardstick
+}
+
+async function closeWindow(child: ChildProcess): Promise<void> {
+  child.kill('SIGTERM')
+  await new Promise((r) => (child.exitCode !== null ? r(null) : child.once('exit', r)))
+}
+
+async function timeToPaint(program: string, args: string[]): Promise<number> {
+  const reported = new Promise<void>((r) => (painted = r))
+  const start = performance.now()
+  const child = spawn(program, args, { env, stdio: 'ignore' })
+  const timeout = sleep(30_000).then(() => {
+    throw new Error(`${program} painted nothing in 30 s`)
+  })
+  await Promise.race([reported, timeout])
+  const elapsed = performance.now() - start
+  await closeWindow(child)
+  return elapsed
+}
+
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!
+
+// Resident memory of a process and of its descendants, in MiB, by process name.
+function residentMemory(pid: number): Array<{ name: string; mib: number }> {
+  const parents = new Map<number, number>()
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]))
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const family = [pid]
+  for (let i = 0; i < family.length; i++)
+    for (const [child, parent] of parents) if (parent === family[i]) family.push(child)
+  return family.map((p) => {
+    const status = readFileSync(`/proc/${p}/status`, 'utf8')
+    const name = /^Name:\s+(.*)$/m.exec(status)![1]!
+    const kib = Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0)
+    return { name, mib: kib / 1024 }
+  })
+}
+
+const bare = buildBareWebView()
+const probe = join(release, 'window_probe')
+const tormo = join(release, 'tormo')
+
+// Start-up, alternated so that both see the same machine load; one warm-up each.
+await timeToPaint(probe, [base + '/'])
+await timeToPaint(bare, [base + '/'])
+const kioskTimes: number[] = []
+const bareTimes: number[] = []
+for (let i = 0; i < runs; i++) {
+  kioskTimes.push(await timeToPaint(probe, [base + '/']))
+  bareTimes.push(await timeToPaint(bare, [base + '/']))
+}
+
+// Memory of the real launcher showing its UI.
+const launcher = spawn(tormo, ['--url', base], { env, stdio: 'ignore' })
+await sleep(8000)
+const memory = residentMemory(launcher.pid!)
+await closeWindow(launcher)
+server.close()
+
+const stripped = join(out, 'tormo.stripped')
+execFileSync('strip', ['-o', stripped, tormo])
+
+const ms = (x: number) => `${x.toFixed(0)} ms`
+const kiosk = median(kioskTimes)
+const yardstick = median(bareTimes)
+console.log(`start to first painted frame (median of ${runs}, blank page, Xvfb)`)
+console.log(`  kiosk window      ${ms(kiosk)}   [${kioskTimes.map(ms).join(', ')}]`)
+console.log(`  bare WebKitGTK    ${ms(yardstick)}   [${bareTimes.map(ms).join(', ')}]`)
+console.log(`  ratio             ${(kiosk / yardstick).toFixed(2)}× (goal ≤ 1.2×)`)
+console.log('launcher binary')
+console.log(`  as built          ${(statSync(tormo).size / 1024).toFixed(0)} KiB`)
+console.log(`  stripped          ${(statSync(stripped).size / 1024).toFixed(0)} KiB`)
+console.log('resident memory of tormo showing its UI, 8 s after start')
+for (const { name, mib } of memory) console.log(`  ${name.padEnd(18)}${mib.toFixed(1)} MiB`)
+console.log(`  total             ${memory.reduce((s, m) => s + m.mib, 0).toFixed(1)} MiB`)
