@@ -5,7 +5,7 @@
 // window_probe opens the window (the launcher's openWindow) straight on a stub page that
 // reports when it has painted; `tormo` itself is run against the stub as its POS server.
 import { spawn, type ChildProcess } from 'node:child_process'
-import { mkdirSync } from 'node:fs'
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs'
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { after, before, describe, test } from 'node:test'
@@ -24,20 +24,48 @@ interface Running {
   stderr: () => string
 }
 
-function launch(station: StubStation, windowed: boolean, program = 'window_probe'): Running {
+const dataHome = join(root, 'build/window-data')
+
+function launch(
+  station: StubStation,
+  windowed: boolean,
+  program = 'window_probe',
+  page = station.url + '/',
+): Running {
   station.reset()
   const args =
     program === 'tormo'
       ? ['--url', station.url, ...(windowed ? ['--windowed'] : [])]
-      : [station.url + '/', ...(windowed ? ['--windowed'] : [])]
+      : [page, ...(windowed ? ['--windowed'] : [])]
   const child = spawn(join(build, program), args, {
-    env: { ...process.env, XDG_DATA_HOME: join(root, 'build/window-data') },
+    env: { ...process.env, XDG_DATA_HOME: dataHome },
     stdio: ['ignore', 'ignore', 'pipe'],
   })
   let stderr = ''
   child.stderr!.on('data', (chunk) => (stderr += chunk))
-  const exited = new Promise<number | null>((r) => child.on('exit', (code) => r(code)))
+  const exited = new Promise<number | null>((r) =>
+    child.on('exit', (code, signal) => {
+      if (signal) stderr += `[ended by ${signal}]`
+      r(code)
+    }),
+  )
   return { child, exited, stderr: () => stderr }
+}
+
+// The web-view processes a launcher started, by /proc: pid and command name.
+function childProcesses(pid: number): Array<{ pid: number; name: string }> {
+  const children = []
+  for (const entry of readdirSync('/proc').filter((e) => /^\d+$/.test(e))) {
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8')
+      const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1])
+      if (parent === pid) children.push({ pid: Number(entry), name })
+    } catch {
+      // ended meanwhile
+    }
+  }
+  return children
 }
 
 async function kioskWindow(): Promise<string> {
@@ -73,6 +101,7 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
 
   before(async () => {
     mkdirSync(shots, { recursive: true })
+    rmSync(dataHome, { recursive: true, force: true })
     station = await startStubStation()
   })
   after(async () => {
@@ -118,9 +147,30 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
       height: 820,
     })
     assert.match(x11.windowProperty(id, 'WM_NORMAL_HINTS'), /minimum size: 1024 by 640/)
+    assert.ok(existsSync(join(dataHome, 'Tormo/WebKit')), 'no web-view data folder')
     x11.screenshot(join(shots, 'windowed.png'))
 
     await closeAndExpectZero(id, running)
+  })
+
+  test('a browser that dies before the first page shows ends the process with 1', async () => {
+    // The page never answers, so nothing has shown when the web process goes. The web process
+    // asks for the page itself, so once the request is here that process is fully up.
+    const running = launch(station, false, 'window_probe', station.url + '/api/window-event/hang')
+    started.push(running)
+    await station.waitFor('hang')
+    let web: { pid: number } | undefined
+    for (let i = 0; i < 100 && !web; i++) {
+      web = childProcesses(running.child.pid!).find((c) => c.name.startsWith('WebKitWebProc'))
+      if (!web) await sleep(100)
+    }
+    assert.ok(web, 'no web process')
+    process.kill(web.pid, 'SIGKILL')
+    assert.equal(await running.exited, 1, running.stderr())
+    assert.match(
+      running.stderr(),
+      /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d tormo: veb-ko'rinish yaratilmadi: web-process 0x0\n$/,
+    )
   })
 
   test('tormo shows its own UI in the kiosk window and ends with 0 when it is closed', async () => {

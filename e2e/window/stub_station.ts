@@ -1,6 +1,7 @@
 // A stand-in for everything the kiosk window talks to: it serves a small page and records the
 // events that page reports under /api/window-event/NAME. The request /api/window-event/hang is
-// never answered, so that a request is always in flight while the window closes.
+// never answered, so that a request is always in flight while the window closes; its arrival
+// is recorded as the event "hang".
 import { createServer, type ServerResponse } from 'node:http'
 import type { AddressInfo } from 'node:net'
 
@@ -41,14 +42,13 @@ export async function startStubStation(): Promise<StubStation> {
     const path = new URL(req.url ?? '/', 'http://stub').pathname
     if (path === '/healthz') {
       res.writeHead(200, { 'content-type': 'application/json' }).end('{"ok":true}')
-    } else if (path === '/api/window-event/hang') {
-      hanging.push(res)
     } else if (path.startsWith('/api/window-event/')) {
       const name = path.slice('/api/window-event/'.length)
+      if (name === 'hang') hanging.push(res)
       seen.add(name)
       for (const wake of waiting.get(name) ?? []) wake()
       waiting.delete(name)
-      res.writeHead(204).end()
+      if (name !== 'hang') res.writeHead(204).end()
     } else {
       res.writeHead(200, { 'content-type': 'text/html; charset=utf-8' }).end(stubPage)
     }
