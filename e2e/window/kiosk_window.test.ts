@@ -1,21 +1,26 @@
-// The real kiosk window on an X display (run under xvfb-run): geometry in both modes, no
-// context menu, and closing the window ends the process with status 0 while a request is
-// still in flight. Screenshots land in build/window-shots/ to be looked at.
+// The real kiosk window on an X display (run under xvfb-run): `tormo` shows its UI full screen
+// or windowed with the right geometry, a right click opens no menu, and closing the window
+// ends the process with status 0 while a proxied request is still in flight. Screenshots land
+// in build/window-shots/ to be looked at.
 //
-// window_probe opens the window (the launcher's openWindow) straight on a stub page that
-// reports when it has painted; `tormo` itself is run against the stub as its POS server.
+// Most cases serve a stub page (TORMO_WEB_DIR): a pink card on a dark page that turns green
+// when a right click reaches it, read back from the window's pixels. The last case shows the
+// real web app in front of the stand-in server.
 import { spawn, type ChildProcess } from 'node:child_process'
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs'
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { after, before, describe, test } from 'node:test'
 import assert from 'node:assert/strict'
-import { startStubStation, type StubStation } from './stub_station.ts'
+import { startSim } from '../lib/sim.ts'
+import { startStubStation, stubPage, type StubStation } from './stub_station.ts'
 import * as x11 from './x11.ts'
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..')
 const build = join(root, 'build/release')
 const shots = join(root, 'build/window-shots')
+const dataHome = join(root, 'build/window-data')
+const pageDir = join(root, 'build/window-page')
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms))
 
 interface Running {
@@ -24,23 +29,10 @@ interface Running {
   stderr: () => string
 }
 
-const dataHome = join(root, 'build/window-data')
-
-function launch(
-  station: StubStation,
-  windowed: boolean,
-  program = 'window_probe',
-  page = station.url + '/',
-): Running {
-  station.reset()
-  const args =
-    program === 'tormo'
-      ? ['--url', station.url, ...(windowed ? ['--windowed'] : [])]
-      : [page, ...(windowed ? ['--windowed'] : [])]
-  const child = spawn(join(build, program), args, {
-    env: { ...process.env, XDG_DATA_HOME: dataHome },
-    stdio: ['ignore', 'ignore', 'pipe'],
-  })
+function start(program: string, args: string[], extraEnv: NodeJS.ProcessEnv = {}): Running {
+  const env = { ...process.env, XDG_DATA_HOME: dataHome, ...extraEnv }
+  delete env.TORMO_URL
+  const child = spawn(join(build, program), args, { env, stdio: ['ignore', 'ignore', 'pipe'] })
   let stderr = ''
   child.stderr!.on('data', (chunk) => (stderr += chunk))
   const exited = new Promise<number | null>((r) =>
@@ -68,25 +60,28 @@ function childProcesses(pid: number): Array<{ pid: number; name: string }> {
   return children
 }
 
-async function kioskWindow(): Promise<string> {
-  for (let i = 0; i < 100; i++) {
-    const [id] = x11.windowsTitled('Tormo')
+async function kioskWindow(running: Running): Promise<string> {
+  for (let i = 0; i < 300; i++) {
+    const [id] = x11.windowsTitled('Tormo', running.child.pid!)
     if (id) return id
     await sleep(100)
   }
   throw new Error('no window titled "Tormo"')
 }
 
-// The window is shown first and made full screen right after; give it a moment to get there.
-async function settledSize(id: string, wanted: { width: number; height: number }) {
-  let size = { width: 0, height: 0 }
-  for (let i = 0; i < 50; i++) {
-    const { width, height } = x11.windowGeometry(id)
-    size = { width, height }
-    if (width === wanted.width && height === wanted.height) break
-    await sleep(100)
+const pink = '#E0457A'
+const green = '#2E7D32'
+
+// Waits until the card in the middle of the window (above its text) shows `colour`; returns
+// what it showed last.
+async function middleTurns(id: string, colour: string): Promise<string> {
+  let seen = ''
+  for (let i = 0; i < 300 && seen !== colour; i++) {
+    const { x, y, width, height } = x11.windowGeometry(id)
+    seen = x11.pixel(x + Math.floor(width / 2), y + Math.floor(height / 2) - 50)
+    if (seen !== colour) await sleep(100)
   }
-  return size
+  return seen
 }
 
 async function closeAndExpectZero(id: string, running: Running): Promise<void> {
@@ -99,9 +94,21 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
   let station: StubStation
   const started: Running[] = []
 
+  // tormo serving the stub page, with the stub as its POS server.
+  const tormoOnStub = (windowed: boolean) => {
+    station.reset()
+    const running = start('tormo', ['--url', station.url, ...(windowed ? ['--windowed'] : [])], {
+      TORMO_WEB_DIR: pageDir,
+    })
+    started.push(running)
+    return running
+  }
+
   before(async () => {
     mkdirSync(shots, { recursive: true })
     rmSync(dataHome, { recursive: true, force: true })
+    mkdirSync(pageDir, { recursive: true })
+    writeFileSync(join(pageDir, 'index.html'), stubPage)
     station = await startStubStation()
   })
   after(async () => {
@@ -110,23 +117,17 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
   })
 
   test('full screen covers the screen without a frame and opens no context menu', async () => {
-    const running = launch(station, false)
-    started.push(running)
-    await station.waitFor('painted-1') // painted, with the hardening script in the page
-    const id = await kioskWindow()
+    const running = tormoOnStub(false)
+    const id = await kioskWindow(running)
+    assert.equal(await middleTurns(id, pink), pink, 'the page did not show')
     const screen = x11.screenGeometry()
-    assert.deepEqual(x11.windowGeometry(id), {
-      x: 0,
-      y: 0,
-      width: screen.width,
-      height: screen.height,
-    })
+    assert.deepEqual(x11.windowGeometry(id), screen)
     // Motif hints flags=2 (decorations given), decorations=0: no frame, no caption.
     assert.match(x11.windowProperty(id, '_MOTIF_WM_HINTS'), /= 0x2, 0x0, 0x0/)
     x11.screenshot(join(shots, 'fullscreen.png'))
 
     x11.rightClick(id, 300, 300)
-    await station.waitFor('contextmenu') // the click reached the page...
+    assert.equal(await middleTurns(id, green), green, 'the right click did not reach the page')
     await sleep(1000)
     assert.deepEqual(x11.popupsOnScreen(), [], 'a pop-up opened on right click') // ...no menu
     x11.screenshot(join(shots, 'fullscreen-after-right-click.png'))
@@ -135,10 +136,9 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
   })
 
   test('windowed is a centred 1366×820 "Tormo" window no smaller than 1024×640', async () => {
-    const running = launch(station, true)
-    started.push(running)
-    await station.waitFor('painted-1')
-    const id = await kioskWindow()
+    const running = tormoOnStub(true)
+    const id = await kioskWindow(running)
+    assert.equal(await middleTurns(id, pink), pink, 'the page did not show')
     const screen = x11.screenGeometry()
     assert.deepEqual(x11.windowGeometry(id), {
       x: Math.floor((screen.width - 1366) / 2),
@@ -154,16 +154,14 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
   })
 
   test('a browser that dies before the first page shows ends the process with 1', async () => {
-    // The page never answers, so nothing has shown when the web process goes. The web process
-    // asks for the page itself, so once the request is here that process is fully up.
-    const running = launch(station, false, 'window_probe', station.url + '/api/window-event/hang')
+    // window_probe opens the launcher's window straight on a page that never answers, so
+    // nothing has shown when the web process goes. The web process asks for the page itself,
+    // so once the request is here that process is fully up.
+    station.reset()
+    const running = start('window_probe', [station.url + '/api/window-event/hang'])
     started.push(running)
     await station.waitFor('hang')
-    let web: { pid: number } | undefined
-    for (let i = 0; i < 100 && !web; i++) {
-      web = childProcesses(running.child.pid!).find((c) => c.name.startsWith('WebKitWebProc'))
-      if (!web) await sleep(100)
-    }
+    const web = childProcesses(running.child.pid!).find((c) => c.name.startsWith('WebKitWebProc'))
     assert.ok(web, 'no web process')
     process.kill(web.pid, 'SIGKILL')
     assert.equal(await running.exited, 1, running.stderr())
@@ -173,17 +171,17 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
     )
   })
 
-  test('tormo shows its own UI in the kiosk window and ends with 0 when it is closed', async () => {
-    for (const windowed of [false, true]) {
-      const running = launch(station, windowed, 'tormo')
+  test('the cashier app itself, in front of the stand-in server', async () => {
+    const sim = await startSim()
+    try {
+      const running = start('tormo', ['--url', sim.url])
       started.push(running)
-      const id = await kioskWindow()
-      const { width, height } = x11.screenGeometry()
-      const wanted = windowed ? { width: 1366, height: 820 } : { width, height }
-      assert.deepEqual(await settledSize(id, wanted), wanted)
-      await sleep(1500) // let the page show before the screenshot; nothing is asserted on it
-      x11.screenshot(join(shots, windowed ? 'tormo-windowed.png' : 'tormo-fullscreen.png'))
+      const id = await kioskWindow(running)
+      await sleep(4000) // let the PIN screen settle; nothing is asserted on it
+      x11.screenshot(join(shots, 'pin-screen.png'))
       await closeAndExpectZero(id, running)
+    } finally {
+      await sim.stop()
     }
   })
 })

@@ -17,7 +17,11 @@ export const stubPage = `<!doctype html>
 <div class="card">Tormo — kiosk oynasi</div>
 <script>
   const report = (name) => fetch('/api/window-event/' + name).catch(() => {})
-  addEventListener('contextmenu', () => report('contextmenu'))
+  // A right click that reaches the page turns the card green: visible without any network.
+  addEventListener('contextmenu', () => {
+    document.querySelector('.card').style.background = '#2e7d32'
+    report('contextmenu')
+  })
   fetch('/api/window-event/hang').catch(() => {})
   requestAnimationFrame(() => requestAnimationFrame(() => report('painted-' + window.__tqNative)))
 </script>

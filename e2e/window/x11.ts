@@ -30,10 +30,10 @@ export const screenGeometry = (): Geometry => geometryOf(run('xwininfo', ['-root
 export const windowGeometry = (id: string): Geometry => geometryOf(run('xwininfo', ['-id', id]))
 export const windowProperty = (id: string, name: string): string => run('xprop', ['-id', id, name])
 
-// Visible top-level windows titled exactly `title`.
-export function windowsTitled(title: string): string[] {
+// Visible top-level windows of process `pid` titled exactly `title`.
+export function windowsTitled(title: string, pid: number): string[] {
   try {
-    return run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`])
+    return run('xdotool', ['search', '--onlyvisible', '--pid', String(pid), '--name', `^${title}$`])
       .split(/\s+/)
       .filter(Boolean)
   } catch {
@@ -54,6 +54,12 @@ export function popupsOnScreen(): string[] {
 
 export function rightClick(id: string, x: number, y: number): void {
   run('xdotool', ['mousemove', '--window', id, String(x), String(y), 'click', '3'])
+}
+
+// The colour of one pixel of the screen, as "#RRGGBB".
+export function pixel(x: number, y: number): string {
+  const text = run('import', ['-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-'])
+  return /#[0-9A-F]{6}/i.exec(text)?.[0]?.toUpperCase() ?? ''
 }
 
 export function screenshot(path: string): void {
