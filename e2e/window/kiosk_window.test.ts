@@ -120,6 +120,7 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
     const running = tormoOnStub(false)
     const id = await kioskWindow(running)
     assert.equal(await middleTurns(id, pink), pink, 'the page did not show')
+    await station.waitFor('hang') // a request of the page stays open through the proxy
     const screen = x11.screenGeometry()
     assert.deepEqual(x11.windowGeometry(id), screen)
     // Motif hints flags=2 (decorations given), decorations=0: no frame, no caption.
@@ -139,6 +140,7 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
     const running = tormoOnStub(true)
     const id = await kioskWindow(running)
     assert.equal(await middleTurns(id, pink), pink, 'the page did not show')
+    await station.waitFor('hang')
     const screen = x11.screenGeometry()
     assert.deepEqual(x11.windowGeometry(id), {
       x: Math.floor((screen.width - 1366) / 2),
@@ -177,7 +179,8 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
       const running = start('tormo', ['--url', sim.url])
       started.push(running)
       const id = await kioskWindow(running)
-      await sleep(4000) // let the PIN screen settle; nothing is asserted on it
+      await sim.waitForRequest('GET', '/api/appearance') // the PIN screen asks for its looks
+      await sleep(3000) // let the PIN screen settle; nothing is asserted on it
       x11.screenshot(join(shots, 'pin-screen.png'))
       await closeAndExpectZero(id, running)
     } finally {
