@@ -9,7 +9,6 @@ packages=(
   xdg-utils
   libwebkit2gtk-4.1-dev xvfb x11-utils xdotool imagemagick
   chromium
-  nodejs npm
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -19,5 +18,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get -o DPkg::Lock::Timeout=300 update -q
   apt-get -o DPkg::Lock::Timeout=300 install -y -q "${missing[@]}"
+fi
+# Node 20 with npm comes with the machine image (Debian's own nodejs is too old for Vite).
+if ! command -v node >/dev/null 2>&1; then
+  echo "setup: Node.js 20.19 or newer with npm is required" >&2
+  exit 1
 fi
 npm ci --no-audit --no-fund
