@@ -1,14 +1,15 @@
 // Kiosk window start-up, size and memory, printed side by side with a yardstick:
-//   - start to first painted frame: the kiosk window (window_probe, the launcher's openWindow)
-//     against a bare WebKitGTK window (bench/bare_webview.cpp), both on the same blank page,
-//     alternated in one run; the page reports its first frame (two animation frames after
-//     its script runs) to a local server;
+//   - start to first painted frame of the same blank page in: the launcher (`tormo`, serving
+//     the page itself from TORMO_WEB_DIR, with this script's server as its POS server), the
+//     kiosk window alone (window_probe, the launcher's openWindow), and a bare WebKitGTK window
+//     (bench/bare_webview.cpp), alternated in one run; the page reports its first frame (two
+//     animation frames after its script runs) through /api/ to this script's server;
 //   - the launcher's binary size, as built and stripped;
 //   - resident memory of the running launcher (`tormo` showing its UI) and of its web-view
 //     processes.
 // Run under an X display: xvfb-run -a -s "-screen 0 1920x1080x24" npx tsx bench/window_start.mts
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process'
-import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs'
 import { createServer } from 'node:http'
 import type { AddressInfo } from 'node:net'
 import { dirname, join, resolve } from 'node:path'
@@ -58,8 +59,13 @@ function buildBareWebView(): string {
   return binary
 }
 
+const pageDir = join(out, 'page')
+mkdirSync(pageDir, { recursive: true })
+writeFileSync(join(pageDir, 'index.html'), blankPage)
+
 const env = {
   ...process.env,
+  TORMO_WEB_DIR: pageDir,
   XDG_DATA_HOME: join(out, 'data'),
   XDG_CACHE_HOME: join(out, 'cache'),
   WEBKIT_DISABLE_DMABUF_RENDERER: '1', // what the kiosk sets; the same for the yardstick
@@ -112,15 +118,17 @@ const bare = buildBareWebView()
 const probe = join(release, 'window_probe')
 const tormo = join(release, 'tormo')
 
-// Start-up, alternated so that both see the same machine load; one warm-up each.
-await timeToPaint(probe, [base + '/'])
-await timeToPaint(bare, [base + '/'])
-const kioskTimes: number[] = []
-const bareTimes: number[] = []
-for (let i = 0; i < runs; i++) {
-  kioskTimes.push(await timeToPaint(probe, [base + '/']))
-  bareTimes.push(await timeToPaint(bare, [base + '/']))
-}
+// Start-up, alternated so that all see the same machine load; one warm-up each.
+const contenders: Array<[string, string, string[]]> = [
+  ['tormo (launcher)', tormo, ['--url', base]],
+  ['kiosk window only', probe, [base + '/']],
+  ['bare WebKitGTK', bare, [base + '/']],
+]
+const times = new Map<string, number[]>(contenders.map(([name]) => [name, []]))
+for (const [, program, args] of contenders) await timeToPaint(program, args)
+for (let i = 0; i < runs; i++)
+  for (const [name, program, args] of contenders)
+    times.get(name)!.push(await timeToPaint(program, args))
 
 // Memory of the real launcher showing its UI.
 const launcher = spawn(tormo, ['--url', base], { env, stdio: 'ignore' })
@@ -133,12 +141,15 @@ const stripped = join(out, 'tormo.stripped')
 execFileSync('strip', ['-o', stripped, tormo])
 
 const ms = (x: number) => `${x.toFixed(0)} ms`
-const kiosk = median(kioskTimes)
-const yardstick = median(bareTimes)
+const yardstick = median(times.get('bare WebKitGTK')!)
 console.log(`start to first painted frame (median of ${runs}, blank page, Xvfb)`)
-console.log(`  kiosk window      ${ms(kiosk)}   [${kioskTimes.map(ms).join(', ')}]`)
-console.log(`  bare WebKitGTK    ${ms(yardstick)}   [${bareTimes.map(ms).join(', ')}]`)
-console.log(`  ratio             ${(kiosk / yardstick).toFixed(2)}× (goal ≤ 1.2×)`)
+for (const [name, list] of times) {
+  const ratio = (median(list) / yardstick).toFixed(2)
+  console.log(
+    `  ${name.padEnd(18)}${ms(median(list)).padStart(8)}  ${ratio}×   [${list.map(ms).join(', ')}]`,
+  )
+}
+console.log('  (goal: the launcher within 1.2× of the bare window)')
 console.log('launcher binary')
 console.log(`  as built          ${(statSync(tormo).size / 1024).toFixed(0)} KiB`)
 console.log(`  stripped          ${(statSync(stripped).size / 1024).toFixed(0)} KiB`)

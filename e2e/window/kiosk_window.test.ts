@@ -121,6 +121,8 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
     const id = await kioskWindow(running)
     assert.equal(await middleTurns(id, pink), pink, 'the page did not show')
     await station.waitFor('hang') // a request of the page stays open through the proxy
+    // The page languages the launcher puts among the browser switches at start.
+    assert.match(station.acceptLanguage() ?? '', /^uz\b.*\bru\b.*\ben\b/)
     const screen = x11.screenGeometry()
     assert.deepEqual(x11.windowGeometry(id), screen)
     // Motif hints flags=2 (decorations given), decorations=0: no frame, no caption.

@@ -34,6 +34,8 @@ export interface StubStation {
   waitFor(event: string, timeoutMs?: number): Promise<void>
   // Forgets the events seen so far, before the next window starts.
   reset(): void
+  // The Accept-Language header of the page's last request.
+  acceptLanguage(): string | undefined
   close(): Promise<void>
 }
 
@@ -41,6 +43,7 @@ export async function startStubStation(): Promise<StubStation> {
   const seen = new Set<string>()
   const waiting = new Map<string, Array<() => void>>()
   const hanging: ServerResponse[] = []
+  let acceptLanguage: string | undefined
 
   const server = createServer((req, res) => {
     const path = new URL(req.url ?? '/', 'http://stub').pathname
@@ -48,6 +51,7 @@ export async function startStubStation(): Promise<StubStation> {
       res.writeHead(200, { 'content-type': 'application/json' }).end('{"ok":true}')
     } else if (path.startsWith('/api/window-event/')) {
       const name = path.slice('/api/window-event/'.length)
+      acceptLanguage = req.headers['accept-language']
       if (name === 'hang') hanging.push(res)
       seen.add(name)
       for (const wake of waiting.get(name) ?? []) wake()
@@ -65,7 +69,10 @@ export async function startStubStation(): Promise<StubStation> {
     waitFor(event, timeoutMs = 30_000) {
       if (seen.has(event)) return Promise.resolve()
       return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => reject(new Error(`no "${event}" from the page`)), timeoutMs)
+        const timer = setTimeout(
+          () => reject(new Error(`no "${event}" from the page; it sent: ${[...seen].join(' ')}`)),
+          timeoutMs,
+        )
         const list = waiting.get(event) ?? []
         list.push(() => {
           clearTimeout(timer)
@@ -76,7 +83,9 @@ export async function startStubStation(): Promise<StubStation> {
     },
     reset() {
       seen.clear()
+      acceptLanguage = undefined
     },
+    acceptLanguage: () => acceptLanguage,
     async close() {
       for (const res of hanging) res.destroy()
       server.closeAllConnections()
