@@ -30,7 +30,7 @@ interface Running {
 }
 
 function start(program: string, args: string[], extraEnv: NodeJS.ProcessEnv = {}): Running {
-  const env = { ...process.env, XDG_DATA_HOME: dataHome, ...extraEnv }
+  const env: NodeJS.ProcessEnv = { ...process.env, XDG_DATA_HOME: dataHome, ...extraEnv }
   delete env.TORMO_URL
   const child = spawn(join(build, program), args, { env, stdio: ['ignore', 'ignore', 'pipe'] })
   let stderr = ''
