@@ -152,6 +152,12 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
     })
     assert.match(x11.windowProperty(id, 'WM_NORMAL_HINTS'), /minimum size: 1024 by 640/)
     assert.ok(existsSync(join(dataHome, 'Tormo/WebKit')), 'no web-view data folder')
+    // The icon artwork at its sizes (xprop draws those up to 64 pixels).
+    const icons = x11.windowProperty(id, '_NET_WM_ICON').match(/Icon \(\d+ x \d+\)/g)
+    assert.deepEqual(
+      icons,
+      [16, 20, 24, 32, 40, 48, 64].map((n) => `Icon (${n} x ${n})`),
+    )
     x11.screenshot(join(shots, 'windowed.png'))
 
     await closeAndExpectZero(id, running)
