@@ -62,7 +62,10 @@ std::string withDefaultBrowserSwitches(std::string_view value) {
     for (auto s : switchesOf(defaultBrowserSwitches)) {
         if (keys.contains(keyOf(s)))
             continue;
-        current = trimmed(current + " " + std::string(s));
+        // current is trimmed and a switch holds no blanks, so the sum stays trimmed.
+        if (!current.empty())
+            current += ' ';
+        current += s;
     }
     return current;
 }

@@ -134,6 +134,7 @@ gtkWebViewWindow::gtkWebViewWindow(const webViewOptions& options) {
     auto languages = acceptLanguages();
     if (!languages.empty()) {
         std::vector<const gchar*> list;
+        list.reserve(languages.size() + 1);
         for (const auto& language : languages)
             list.push_back(language.c_str());
         list.push_back(nullptr);
