@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake g++ pkg-config
   libboost1.81-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev
-  xdg-utils
+  xdg-utils openssl python3
   libwebkit2gtk-4.1-dev xvfb x11-utils xdotool imagemagick
   chromium
 )

@@ -4,8 +4,10 @@
 #include "station.hpp"
 
 #include <condition_variable>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -389,6 +391,81 @@ TEST(Proxy, ARequestThatIsNotSafeToRepeatIsNotRetried) {
     EXPECT_EQ(page.received().find("HTTP/1.1 502 Bad Gateway\r\n", from), from)
         << page.received().substr(from);
     EXPECT_EQ(connection.load(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A small HTTPS POS server (Python's standard library) with a certificate made for the test.
+class tlsServer {
+  public:
+    explicit tlsServer(const std::filesystem::path& folder) : folder_(folder) {
+        std::filesystem::create_directories(folder_);
+        childProcess certificate("/usr/bin/openssl",
+                                 {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                  "-subj", "/CN=127.0.0.1", "-addext",
+                                  "subjectAltName=IP:127.0.0.1", "-keyout",
+                                  (folder_ / "key.pem").string(), "-out", certificatePath()});
+        certificate.waitForExit(30s);
+        const std::string script =
+            "import http.server, ssl, sys\n"
+            "class H(http.server.BaseHTTPRequestHandler):\n"
+            "    protocol_version = 'HTTP/1.1'\n"
+            "    def do_GET(self):\n"
+            "        body = ('secure ' + self.path).encode()\n"
+            "        self.send_response(200)\n"
+            "        self.send_header('Content-Length', str(len(body)))\n"
+            "        self.end_headers()\n"
+            "        self.wfile.write(body)\n"
+            "    def log_message(self, *args): pass\n"
+            "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)\n"
+            "context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+            "context.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+            "server.socket = context.wrap_socket(server.socket, server_side=True)\n"
+            "print('port=%d;' % server.server_address[1], file=sys.stderr, flush=True)\n"
+            "server.serve_forever()\n";
+        server_ = std::make_unique<childProcess>(
+            "/usr/bin/python3", std::vector<std::string>{"-c", script, certificatePath(),
+                                                         (folder_ / "key.pem").string()});
+        if (server_->waitForOutput(";", 10s)) {
+            const std::string& out = server_->output();
+            port_ = std::stoi(out.substr(out.find("port=") + 5));
+        }
+    }
+    ~tlsServer() {
+        server_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+    std::string certificatePath() const { return (folder_ / "cert.pem").string(); }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+    int port() const { return port_; }
+
+  private:
+    std::filesystem::path folder_;
+    std::unique_ptr<childProcess> server_;
+    int port_ = 0;
+};
+
+TEST(Proxy, HttpsTargetsAreReachedAndTheirCertificateIsChecked) {
+    tlsServer pos(std::filesystem::temp_directory_path() /
+                  ("tormo-tls-" + std::to_string(::getpid())));
+    ASSERT_NE(pos.port(), 0);
+    {
+        station tormo(pos.url(), {"SSL_CERT_FILE=" + pos.certificatePath()});
+        ASSERT_NE(tormo.port(), 0);
+        std::string answer = rawExchange(tormo.port(), tormo.request("GET", "/api/menu?x=1"));
+        EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+        const std::string expected = "secure /api/menu?x=1";
+        EXPECT_EQ(answer.substr(answer.size() - expected.size()), expected);
+    }
+    {
+        // A certificate nobody vouches for is a failure like any other.
+        station tormo(pos.url(), {"SSL_CERT_FILE=/nonexistent"});
+        ASSERT_NE(tormo.port(), 0);
+        std::string answer = rawExchange(tormo.port(), tormo.request("GET", "/api/menu"));
+        EXPECT_EQ(answer.rfind("HTTP/1.1 502 Bad Gateway\r\n", 0), 0u) << answer;
+    }
 }
 
 } // namespace
