@@ -26,6 +26,35 @@ using tlsStream = beast::ssl_stream<beast::tcp_stream>;
 // little more than this.
 constexpr std::size_t pieceSize = 16 * 1024;
 constexpr std::size_t maxIdleConnections = 64;
+
+// A relay buffer, lent for the length of one exchange and kept for the next one: per-request
+// allocations of this size would make the heap grow and shrink on every request.
+class pieceBuffer {
+  public:
+    pieceBuffer() {
+        if (spares().empty()) {
+            memory_ = std::make_unique<char[]>(pieceSize);
+        } else {
+            memory_ = std::move(spares().back());
+            spares().pop_back();
+        }
+    }
+    ~pieceBuffer() {
+        if (spares().size() < 64)
+            spares().push_back(std::move(memory_));
+    }
+    pieceBuffer(const pieceBuffer&) = delete;
+    pieceBuffer& operator=(const pieceBuffer&) = delete;
+    char* data() { return memory_.get(); }
+    static constexpr std::size_t size() { return pieceSize; }
+
+  private:
+    static std::vector<std::unique_ptr<char[]>>& spares() {
+        static thread_local std::vector<std::unique_ptr<char[]>> list;
+        return list;
+    }
+    std::unique_ptr<char[]> memory_;
+};
 constexpr std::uint32_t headerLimit = 1 << 20;
 
 // One connection to the POS server, with the bytes read from it but not yet used.
@@ -218,7 +247,7 @@ asio::awaitable<boost::system::error_code> sendRequest(exchange& ex, Stream& ups
         pageFailed = true;
         co_return asio::error::connection_aborted;
     }
-    std::array<char, pieceSize> piece;
+    pieceBuffer piece;
     auto& parser = ex.parser;
     while (!parser.is_done()) {
         parser.get().body().data = piece.data();
@@ -254,13 +283,20 @@ struct pageWatch {
     tcp::socket* upstreamSocket = nullptr;
 };
 
-asio::awaitable<void> watchPage(tcp::socket& page, std::shared_ptr<pageWatch> watch) {
-    auto [ec] = co_await page.async_wait(tcp::socket::wait_read, noThrow);
+void armPageWatch(tcp::socket& page, std::shared_ptr<pageWatch> watch);
+
+// Called when the page's connection may have something to read: its end (or an error) means
+// the page went away; a wake-up with nothing to read waits again; anything else (a next
+// request) is left for later.
+void onPageReadable(tcp::socket& page, std::shared_ptr<pageWatch> watch,
+                    const boost::system::error_code& ec) {
     if (watch->finished || ec)
-        co_return;
+        return;
     char probe;
     ssize_t n = ::recv(page.native_handle(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        armPageWatch(page, std::move(watch));
+    } else if (n <= 0) {
         watch->pageGone = true;
         boost::system::error_code ignored;
         watch->upstreamSocket->cancel(ignored);
@@ -268,18 +304,27 @@ asio::awaitable<void> watchPage(tcp::socket& page, std::shared_ptr<pageWatch> wa
     }
 }
 
+void armPageWatch(tcp::socket& page, std::shared_ptr<pageWatch> watch) {
+    page.async_wait(tcp::socket::wait_read,
+                    [watch = std::move(watch), &page](const boost::system::error_code& ec) {
+                        onPageReadable(page, watch, ec);
+                    });
+}
+
 class watchScope {
   public:
     watchScope(exchange& ex, tcp::socket& upstream) : page_(ex.stream.socket()) {
         watch_ = std::make_shared<pageWatch>();
         watch_->upstreamSocket = &upstream;
-        asio::co_spawn(page_.get_executor(), watchPage(page_, watch_), asio::detached);
+        armPageWatch(page_, watch_);
     }
     ~watchScope() {
         watch_->finished = true;
         boost::system::error_code ignored;
         page_.cancel(ignored);
     }
+    watchScope(const watchScope&) = delete;
+    watchScope& operator=(const watchScope&) = delete;
     bool pageGone() const { return watch_->pageGone; }
 
   private:
@@ -290,9 +335,10 @@ class watchScope {
 // Copies bytes one way until the source ends; then passes the end on as a half-close.
 template <class From, class To>
 asio::awaitable<void> pipe(From& from, To& to, std::shared_ptr<bool> failed) {
-    std::array<char, pieceSize> piece;
+    pieceBuffer piece;
     for (;;) {
-        auto [readError, n] = co_await from.async_read_some(asio::buffer(piece), noThrow);
+        auto [readError, n] =
+            co_await from.async_read_some(asio::buffer(piece.data(), piece.size()), noThrow);
         if (n > 0) {
             auto [writeError, w] =
                 co_await asio::async_write(to, asio::buffer(piece.data(), n), noThrow);
@@ -405,17 +451,29 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
     response.keep_alive(ex.keepAlive);
 
     http::response_serializer<http::buffer_body> serializer(response);
-    response.body().data = nullptr;
-    response.body().more = !noBody;
-    auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
-    if (headerError) {
-        ex.keepAlive = false;
-        co_return false;
+    if (noBody) {
+        response.body().data = nullptr;
+        response.body().more = false;
+        auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
+        if (headerError)
+            ex.keepAlive = false;
+        co_return !headerError && parser.is_done() && parser.keep_alive();
     }
-    if (noBody)
-        co_return parser.is_done() && parser.keep_alive();
 
-    std::array<char, pieceSize> piece;
+    pieceBuffer piece;
+    // When body bytes came with the head (a small answer), head and body leave in one write;
+    // otherwise the head goes at once, so that an event stream's page sees it without delay.
+    bool headSent = false;
+    if (upstreamBuffer.size() == 0) {
+        response.body().data = nullptr;
+        response.body().more = true;
+        auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
+        if (headerError) {
+            ex.keepAlive = false;
+            co_return false;
+        }
+        headSent = true;
+    }
     while (!parser.is_done()) {
         parser.get().body().data = piece.data();
         parser.get().body().size = piece.size();
@@ -426,6 +484,12 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
             if (watch.pageGone()) {
                 ex.keepAlive = false;
                 co_return false;
+            }
+            if (!headSent) {
+                // Nothing has reached the page yet: the head still goes, then the cut.
+                response.body().data = nullptr;
+                response.body().more = true;
+                co_await http::async_write_header(ex.stream, serializer, noThrow);
             }
             co_await writeFailureAfterStart(ex, upstream, readError);
             co_return false;
@@ -441,6 +505,7 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
             ex.keepAlive = false; // the page went away
             co_return false;
         }
+        headSent = true;
     }
     response.body().data = nullptr;
     response.body().size = 0;
