@@ -24,10 +24,18 @@ export function modifierGroups(item: MenuItem): ModifierGroup[] {
   return item.groups ?? []
 }
 
+// Lower-cased names, kept per item so a keystroke does not lower-case the whole menu again.
+const lowerNames = new WeakMap<MenuItem, string>()
+function lowerName(item: MenuItem): string {
+  let name = lowerNames.get(item)
+  if (name === undefined) lowerNames.set(item, (name = item.name.toLowerCase()))
+  return name
+}
+
 /** The menu as the grid shows it: a search looks in every category. */
 export function visibleItems(items: MenuItem[], search: string, categoryId: string): MenuItem[] {
   const needle = search.trim().toLowerCase()
-  if (needle) return items.filter((i) => i.name.toLowerCase().includes(needle))
+  if (needle) return items.filter((i) => lowerName(i).includes(needle))
   return categoryId ? items.filter((i) => i.categoryId === categoryId) : items
 }
 
