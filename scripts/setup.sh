@@ -9,6 +9,7 @@ packages=(
   xdg-utils openssl python3
   libwebkit2gtk-4.1-dev xvfb x11-utils xdotool imagemagick
   chromium
+  fonts-noto-color-emoji # the till's signs (👤 🧾) in headless screenshots, as Windows shows them
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,8 @@ bash scripts/build.sh release
 ctest --preset release
 npm run test:web
 npm run test:sim
+# The cashier app end to end: Chromium through the built launcher to the stand-in server.
+npm run test:e2e
 # The kiosk window: its hardening script in headless Chromium, the real window under Xvfb.
 node --import tsx --test e2e/window/hardening.test.ts
 xvfb-run -a -s "-screen 0 1920x1080x24" node --import tsx --test e2e/window/kiosk_window.test.ts
