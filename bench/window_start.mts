@@ -33,11 +33,13 @@ const blankPage = `<!doctype html><html><head><meta charset="utf-8"><title>blank
 // The page server: answers the page, /healthz for the launcher, and wakes whoever waits for
 // the paint report.
 let painted: (() => void) | undefined
+let healthChecked = 0 // when the launcher's readiness check last arrived
 const server = createServer((req, res) => {
   if (req.url === '/api/painted') {
     painted?.()
     res.writeHead(204).end()
   } else if (req.url === '/healthz') {
+    healthChecked = performance.now()
     res.writeHead(200, { 'content-type': 'application/json' }).end('{}')
   } else {
     res.writeHead(200, { 'content-type': 'text/html' }).end(blankPage)
@@ -76,8 +78,10 @@ async function closeWindow(child: ChildProcess): Promise<void> {
   await new Promise((r) => (child.exitCode !== null ? r(null) : child.once('exit', r)))
 }
 
-async function timeToPaint(program: string, args: string[]): Promise<number> {
+// Start to paint, and start to the launcher's readiness check (0 for the other programs).
+async function timeToPaint(program: string, args: string[]): Promise<[number, number]> {
   const reported = new Promise<void>((r) => (painted = r))
+  healthChecked = 0
   const start = performance.now()
   const child = spawn(program, args, { env, stdio: 'ignore' })
   const timeout = sleep(30_000).then(() => {
@@ -85,8 +89,9 @@ async function timeToPaint(program: string, args: string[]): Promise<number> {
   })
   await Promise.race([reported, timeout])
   const elapsed = performance.now() - start
+  const checked = healthChecked ? healthChecked - start : 0
   await closeWindow(child)
-  return elapsed
+  return [elapsed, checked]
 }
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!
@@ -125,10 +130,14 @@ const contenders: Array<[string, string, string[]]> = [
   ['bare WebKitGTK', bare, [base + '/']],
 ]
 const times = new Map<string, number[]>(contenders.map(([name]) => [name, []]))
+const readiness: number[] = []
 for (const [, program, args] of contenders) await timeToPaint(program, args)
 for (let i = 0; i < runs; i++)
-  for (const [name, program, args] of contenders)
-    times.get(name)!.push(await timeToPaint(program, args))
+  for (const [name, program, args] of contenders) {
+    const [elapsed, checked] = await timeToPaint(program, args)
+    times.get(name)!.push(elapsed)
+    if (checked) readiness.push(checked)
+  }
 
 // Memory of the real launcher showing its UI.
 const launcher = spawn(tormo, ['--url', base], { env, stdio: 'ignore' })
@@ -141,14 +150,16 @@ const stripped = join(out, 'tormo.stripped')
 execFileSync('strip', ['-o', stripped, tormo])
 
 const ms = (x: number) => `${x.toFixed(0)} ms`
-const yardstick = median(times.get('bare WebKitGTK')!)
 console.log(`start to first painted frame (median of ${runs}, blank page, Xvfb)`)
+// Each round's ratio to the bare window of the same round, whose median holds up better than
+// a ratio of medians when other work comes and goes on the machine.
+const bareList = times.get('bare WebKitGTK')!
 for (const [name, list] of times) {
-  const ratio = (median(list) / yardstick).toFixed(2)
-  console.log(
-    `  ${name.padEnd(18)}${ms(median(list)).padStart(8)}  ${ratio}×   [${list.map(ms).join(', ')}]`,
-  )
+  const paired = median(list.map((t, i) => t / bareList[i]!)).toFixed(2)
+  const line = `  ${name.padEnd(18)}${ms(median(list)).padStart(8)}  ${paired}× (paired)`
+  console.log(`${line}   [${list.map(ms).join(', ')}]`)
 }
+console.log(`  of which tormo's start to its readiness check: ${ms(median(readiness))}`)
 console.log('  (goal: the launcher within 1.2× of the bare window)')
 console.log('launcher binary')
 console.log(`  as built          ${(statSync(tormo).size / 1024).toFixed(0)} KiB`)
