@@ -181,15 +181,20 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
     )
   })
 
-  test('the cashier app itself, in front of the stand-in server', async () => {
+  test('the cashier app itself, in front of the stand-in server, takes a typed PIN', async () => {
     const sim = await startSim()
     try {
       const running = start('tormo', ['--url', sim.url])
       started.push(running)
       const id = await kioskWindow(running)
       await sim.waitForRequest('GET', '/api/appearance') // the PIN screen asks for its looks
-      await sleep(3000) // let the PIN screen settle; nothing is asserted on it
+      await sleep(3000) // let the screen settle for its screenshot; nothing is asserted on it
       x11.screenshot(join(shots, 'pin-screen.png'))
+      // Keys reach the page without a click: the window put the focus into the web view.
+      x11.type('1111')
+      await sim.waitForRequest('POST', '/api/session')
+      await sleep(3000)
+      x11.screenshot(join(shots, 'floor.png'))
       await closeAndExpectZero(id, running)
     } finally {
       await sim.stop()

@@ -56,6 +56,11 @@ export function rightClick(id: string, x: number, y: number): void {
   run('xdotool', ['mousemove', '--window', id, String(x), String(y), 'click', '3'])
 }
 
+// Types on the keyboard, into whatever has the focus.
+export function type(text: string): void {
+  run('xdotool', ['type', '--delay', '120', text])
+}
+
 // The colour of one pixel of the screen, as "#RRGGBB".
 export function pixel(x: number, y: number): string {
   const text = run('import', ['-window', 'root', '-crop', `1x1+${x}+${y}`, '-depth', '8', 'txt:-'])
