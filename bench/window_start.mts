@@ -6,7 +6,7 @@
 //     animation frames after its script runs) through /api/ to this script's server;
 //   - the launcher's binary size, as built and stripped;
 //   - resident memory of the running launcher (`tormo` showing its UI) and of its web-view
-//     processes.
+//     processes, beside the bare window's.
 // Run under an X display: xvfb-run -a -s "-screen 0 1920x1080x24" npx tsx bench/window_start.mts
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process'
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs'
@@ -139,11 +139,16 @@ for (let i = 0; i < runs; i++)
     if (checked) readiness.push(checked)
   }
 
-// Memory of the real launcher showing its UI.
-const launcher = spawn(tormo, ['--url', base], { env, stdio: 'ignore' })
-await sleep(8000)
-const memory = residentMemory(launcher.pid!)
-await closeWindow(launcher)
+// Memory of the real launcher showing its UI, and of the bare window on the same page.
+async function memoryOf(program: string, args: string[]) {
+  const child = spawn(program, args, { env, stdio: 'ignore' })
+  await sleep(8000)
+  const memory = residentMemory(child.pid!)
+  await closeWindow(child)
+  return memory
+}
+const memory = await memoryOf(tormo, ['--url', base])
+const bareMemory = await memoryOf(bare, [base + '/'])
 server.close()
 
 const stripped = join(out, 'tormo.stripped')
@@ -164,6 +169,14 @@ console.log('  (goal: the launcher within 1.2× of the bare window)')
 console.log('launcher binary')
 console.log(`  as built          ${(statSync(tormo).size / 1024).toFixed(0)} KiB`)
 console.log(`  stripped          ${(statSync(stripped).size / 1024).toFixed(0)} KiB`)
-console.log('resident memory of tormo showing its UI, 8 s after start')
-for (const { name, mib } of memory) console.log(`  ${name.padEnd(18)}${mib.toFixed(1)} MiB`)
-console.log(`  total             ${memory.reduce((s, m) => s + m.mib, 0).toFixed(1)} MiB`)
+const total = (list: Array<{ mib: number }>) => list.reduce((sum, m) => sum + m.mib, 0)
+console.log('resident memory 8 s after start: tormo showing its UI | bare WebKitGTK window')
+for (let i = 0; i < Math.max(memory.length, bareMemory.length); i++) {
+  const cell = (m?: { name: string; mib: number }) =>
+    m ? `${m.name.padEnd(16)}${m.mib.toFixed(1).padStart(7)} MiB` : ''.padEnd(27)
+  console.log(`  ${cell(memory[i])}   | ${cell(bareMemory[i])}`)
+}
+console.log(
+  `  ${'total'.padEnd(16)}${total(memory).toFixed(1).padStart(7)} MiB   | ` +
+    `${'total'.padEnd(16)}${total(bareMemory).toFixed(1).padStart(7)} MiB`,
+)
