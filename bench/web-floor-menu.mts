@@ -103,6 +103,9 @@ try {
   // Menu search: time from an input event to the grid being patched, per keystroke.
   await page.locator('.oc').first().click()
   await page.locator('.mc').first().waitFor()
+  // Let the first screenful of pictures load, so their tasks do not queue ahead of a keystroke.
+  await page.waitForLoadState('networkidle')
+  await page.waitForTimeout(500)
   const keystrokes = await page.evaluate(async (text) => {
     const input = document.querySelector<HTMLInputElement>('.pane input.field')!
     // Vue patches the document in a microtask; a message posted now arrives after it. (No
