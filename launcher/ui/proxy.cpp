@@ -66,6 +66,7 @@ struct upstreamConnection {
     std::variant<plainStream, tlsStream> stream;
     beast::flat_buffer buffer;
     bool reused = false;
+    std::chrono::steady_clock::time_point idleSince;
 
     tcp::socket& socket() {
         return std::visit(
@@ -76,11 +77,16 @@ struct upstreamConnection {
 // Idle keep-alive connections to the one target. Only the UI server's thread touches it.
 class connectionPool {
   public:
-    std::unique_ptr<upstreamConnection> take() {
+    // A connection idle for a moment can still have been closed by the POS server. For a
+    // request that may be repeated, the retry covers that and the check is skipped on
+    // connections used just now; otherwise the connection is checked before use.
+    std::unique_ptr<upstreamConnection> take(bool replayable) {
+        const auto now = std::chrono::steady_clock::now();
         while (!idle_.empty()) {
             auto connection = std::move(idle_.back());
             idle_.pop_back();
-            if (stillOpen(*connection)) {
+            bool fresh = replayable && now - connection->idleSince < std::chrono::seconds(1);
+            if (fresh || stillOpen(*connection)) {
                 connection->reused = true;
                 return connection;
             }
@@ -88,6 +94,7 @@ class connectionPool {
         return nullptr;
     }
     void give(std::unique_ptr<upstreamConnection> connection) {
+        connection->idleSince = std::chrono::steady_clock::now();
         if (idle_.size() >= maxIdleConnections)
             idle_.pop_front();
         idle_.push_back(std::move(connection));
@@ -311,17 +318,29 @@ void armPageWatch(tcp::socket& page, std::shared_ptr<pageWatch> watch) {
                     });
 }
 
+// Watching costs a little on every exchange, so it starts only where the wait can be long: when
+// a body keeps coming in pieces (the event stream). The POS server answers a request's head
+// promptly; a page that leaves before then is noticed when the answer is written.
 class watchScope {
   public:
     watchScope(exchange& ex, tcp::socket& upstream) : page_(ex.stream.socket()) {
         watch_ = std::make_shared<pageWatch>();
         watch_->upstreamSocket = &upstream;
-        armPageWatch(page_, watch_);
+    }
+    void arm() {
+        if (armed_)
+            return;
+        armed_ = true;
+        // Look first: the page may have gone before the watch began, and that news (an edge
+        // of the reactor) would not come again.
+        onPageReadable(page_, watch_, {});
     }
     ~watchScope() {
         watch_->finished = true;
-        boost::system::error_code ignored;
-        page_.cancel(ignored);
+        if (armed_) {
+            boost::system::error_code ignored;
+            page_.cancel(ignored);
+        }
     }
     watchScope(const watchScope&) = delete;
     watchScope& operator=(const watchScope&) = delete;
@@ -330,6 +349,7 @@ class watchScope {
   private:
     tcp::socket& page_;
     std::shared_ptr<pageWatch> watch_;
+    bool armed_ = false;
 };
 
 // Copies bytes one way until the source ends; then passes the end on as a half-close.
@@ -475,6 +495,8 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         headSent = true;
     }
     while (!parser.is_done()) {
+        if (headSent)
+            watch.arm(); // the body goes on past its first write: it may wait long
         parser.get().body().data = piece.data();
         parser.get().body().size = piece.size();
         // Reads what has arrived, however little: each event passes on at once.
@@ -519,7 +541,7 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
 // One try on one connection. Sets `answered` once the POS server's answer has started.
 template <class Stream>
 asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection, Stream& upstream,
-                                    outgoing out, proxyState& state, bool mayRetry,
+                                    outgoing& out, proxyState& state, bool mayRetry,
                                     bool& reusable) {
     bool pageFailed = false;
     auto sendError = co_await sendRequest(ex, upstream, out, pageFailed);
@@ -599,7 +621,7 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
         ex.request().count("Idempotency-Key") + ex.request().count("X-Idempotency-Key") > 0);
 
     for (int tries = 0; tries < 2; ++tries) {
-        auto connection = state.pool.take();
+        auto connection = state.pool.take(canReplay);
         if (!connection)
             connection = co_await connect(state);
         if (!connection)
