@@ -326,6 +326,7 @@ def main():
         ]
         direct_delays = relay_delays(events.port, f"127.0.0.1:{events.port}", 400)
         tormo_delays = relay_delays(tormo_events_port, f"127.0.0.1:{tormo_events_port}", 400)
+        nginx_delays = relay_delays(nginx_proxy_port, nginx_host, 400)
 
         idle_count, stream_count = 1000, 200
         memory = {
@@ -365,8 +366,10 @@ def main():
     print(f"SSE relay delay, {len(direct_delays)} events (us): "
           f"direct p50 {percentile(direct_delays, 50):.0f} p99 {percentile(direct_delays, 99):.0f}; "
           f"tormo p50 {percentile(tormo_delays, 50):.0f} p99 {percentile(tormo_delays, 99):.0f}; "
-          f"p99 difference {(percentile(tormo_delays, 99) - percentile(direct_delays, 99)) / 1000:.3f} ms "
-          f"(goal <= 0.2 ms)")
+          f"nginx p50 {percentile(nginx_delays, 50):.0f} p99 {percentile(nginx_delays, 99):.0f}")
+    print(f"  tormo p99 - direct p99 = {(percentile(tormo_delays, 99) - percentile(direct_delays, 99)) / 1000:.3f} ms "
+          f"(goal <= 0.2 ms); nginx p99 - direct p99 = "
+          f"{(percentile(nginx_delays, 99) - percentile(direct_delays, 99)) / 1000:.3f} ms")
     print()
     print("memory per connection (bytes of RSS):")
     print(f"  idle keep-alive   tormo {memory['tormo idle']:>8.0f}   nginx {memory['nginx idle']:>8.0f}"

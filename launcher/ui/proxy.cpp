@@ -22,9 +22,9 @@ constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
 using plainStream = beast::tcp_stream;
 using tlsStream = beast::ssl_stream<beast::tcp_stream>;
 
-// Bytes relayed per read. One buffer per direction of an exchange: an open event stream costs
-// little more than this.
-constexpr std::size_t pieceSize = 16 * 1024;
+// Bytes relayed per read. An open event stream holds one such buffer; the station's answers
+// and events are small, so a larger one would only cost memory per stream.
+constexpr std::size_t pieceSize = 8 * 1024;
 constexpr std::size_t maxIdleConnections = 64;
 
 // A relay buffer, lent for the length of one exchange and kept for the next one: per-request
