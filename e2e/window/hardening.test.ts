@@ -7,7 +7,8 @@ import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { after, before, beforeEach, describe, test } from 'node:test'
 import assert from 'node:assert/strict'
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core'
+import type { Browser, BrowserContext, Page } from 'playwright-core'
+import { launchBrowser } from '../lib/browser.ts'
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..')
 const hardeningScript = readFileSync(join(root, 'launcher/resources/hardening.js'), 'utf8')
@@ -55,18 +56,7 @@ describe('page hardening script', () => {
     ours = await serve((path) =>
       path === '/next' ? '<title>next</title>next page' : mainPage(theirs.origin),
     )
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: [
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-quic',
-        '--no-first-run',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-      ],
-    })
+    browser = await launchBrowser()
   })
 
   after(async () => {
