@@ -120,6 +120,8 @@ export interface ShiftRecord {
   /** Minor units. */
   openingCash: number
   closedAt?: string
+  /** Who closed the shift, for the message another station gets when it tries again. */
+  closedBy?: string
   countedCash?: number
 }
 

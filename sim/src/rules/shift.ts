@@ -96,9 +96,24 @@ export function openShift(pos: Pos, caller: Caller, raw: unknown): ShiftAnswer {
   return { report: shiftReport(pos, shift) }
 }
 
+/**
+ * The shift that an X or Z report is about. When another station has closed it meanwhile, the
+ * refusal says so, rather than the "open a shift to take payments" text of the payment rules.
+ */
+function shiftToReport(pos: Pos): ShiftRecord {
+  const shift = pos.openShift()
+  if (shift) return shift
+  const last = pos.state.shifts.at(-1)
+  if (last?.closedAt) {
+    const by = last.closedBy ? ` (${last.closedBy})` : ''
+    throw conflict(`Smena #${last.number} allaqachon yopilgan${by}`, 'SHIFT_CLOSED')
+  }
+  return requireOpenShift(pos)
+}
+
 export function xReport(pos: Pos, caller: Caller): ShiftAnswer {
   requirePerm(caller, 'shift.manage')
-  const shift = requireOpenShift(pos)
+  const shift = shiftToReport(pos)
   queuePrint(pos, 'X_REPORT', `X-hisobot: smena #${shift.number}`)
   return { report: shiftReport(pos, shift) }
 }
@@ -106,8 +121,9 @@ export function xReport(pos: Pos, caller: Caller): ShiftAnswer {
 export function closeShift(pos: Pos, caller: Caller, raw: unknown): ShiftAnswer {
   requirePerm(caller, 'shift.manage')
   const counted = cashOf(raw)
-  const shift = requireOpenShift(pos)
+  const shift = shiftToReport(pos)
   shift.closedAt = pos.now()
+  shift.closedBy = caller.staff.name
   shift.countedCash = counted
   queuePrint(pos, 'Z_REPORT', `Z-hisobot: smena #${shift.number}`)
   pos.emit({ kind: 'shift' })
