@@ -176,6 +176,10 @@ export const ru: Record<DictKey, string> = {
   expectedCash: 'Должно быть в кассе',
   openTables: 'Открытые столы',
 
+  // Shift dialog: the cash difference at closing and the way to the dialog from payment
+  cashDiff: 'Разница',
+  shiftAskManager: 'Позовите менеджера, чтобы открыть смену',
+
   settings: 'Настройки',
   language: 'Язык',
   mode: 'Режим',

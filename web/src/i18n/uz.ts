@@ -185,6 +185,10 @@ export const uz = {
   expectedCash: "Kassada bo'lishi kerak",
   openTables: 'Ochiq stollar',
 
+  // Shift dialog: the cash difference at closing and the way to the dialog from payment
+  cashDiff: 'Farq',
+  shiftAskManager: 'Smenani ochish uchun menejerni chaqiring',
+
   // Settings
   settings: 'Sozlamalar',
   language: 'Til',

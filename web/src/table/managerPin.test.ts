@@ -47,3 +47,20 @@ test('closing the prompt drops the request; other failures toast; 401 stays sile
   expect(appState.toast).toBeNull()
   expect(m.pending.value).toBeNull()
 })
+
+test('asked to ask again, a wrong PIN reopens the prompt with the new message', async () => {
+  const run = vi
+    .fn()
+    .mockRejectedValueOnce(refused())
+    .mockRejectedValueOnce(new ApiError(403, "Menejer PIN kodi noto'g'ri"))
+    .mockResolvedValueOnce({})
+  const m = useManagerPin({ askAgain: true })
+  await m.withManagerPin('Chek qaytarildi', run)
+  await m.confirm('1234')
+  expect(m.pending.value?.reason).toBe("Menejer PIN kodi noto'g'ri")
+  expect(appState.toast).toBeNull()
+  await m.confirm('9999')
+  expect(run.mock.calls).toEqual([[''], ['1234'], ['9999']])
+  expect(m.pending.value).toBeNull()
+  expect(appState.toast).toMatchObject({ msg: 'Chek qaytarildi', bad: false })
+})

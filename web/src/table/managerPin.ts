@@ -11,9 +11,11 @@ interface PendingConfirm {
 
 /**
  * Operations the POS server may refuse until a manager confirms: the first try goes without a
- * PIN; a 403 opens the manager PIN prompt, and its PIN is used for exactly one more try.
+ * PIN; a 403 opens the manager PIN prompt, and its PIN is used for exactly one more try. With
+ * `askAgain`, a 403 to that try (a wrong PIN) opens the prompt again with the server's new
+ * message, so the manager can correct the PIN without the cashier starting over.
  */
-export function useManagerPin() {
+export function useManagerPin(options: { askAgain?: boolean } = {}) {
   const pending = ref<PendingConfirm | null>(null)
 
   async function withManagerPin(
@@ -39,11 +41,19 @@ export function useManagerPin() {
     const req = pending.value
     pending.value = null
     if (!req) return
+    let refusedAgain: ApiError | undefined
     const ok = await withToast(async () => {
-      await req.run(pin)
+      try {
+        await req.run(pin)
+      } catch (e) {
+        if (!(options.askAgain && e instanceof ApiError && e.status === 403)) throw e
+        refusedAgain = e
+        return false
+      }
       return true
     })
-    if (ok) {
+    if (refusedAgain) pending.value = { ...req, reason: refusedAgain.message }
+    else if (ok) {
       showToast(req.success)
       req.after?.()
     }
