@@ -48,7 +48,12 @@ const button = (w: VueWrapper, text: string) => {
   if (found.length === 0) throw new Error(`no button "${text}"`)
   return found.at(-1)!
 }
-const display = (w: VueWrapper) => w.find('.numpad .display').text()
+/** The cash on screen: the counted amount while closing, else the pad's own display. */
+const display = (w: VueWrapper) =>
+  (w.find('[data-test=counted]').exists()
+    ? w.find('[data-test=counted]')
+    : w.find('.numpad .display')
+  ).text()
 const toast = () => appState.toast && { msg: appState.toast.msg, bad: appState.toast.bad }
 
 describe('ShiftDialog', () => {

@@ -1,0 +1,207 @@
+// A till's day: open the shift with counted cash, take a payment, X report, refund with a
+// manager's PIN, close with the counted cash (Z report); a shift closed on another station
+// meanwhile; and a failing printer's job retried from the header of two stations.
+import assert from 'node:assert/strict'
+import { after, before, beforeEach, test } from 'node:test'
+import type { Browser, Page } from 'playwright-core'
+import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { startSim, type Sim } from '../lib/sim.ts'
+import { startFront, type Station } from '../lib/station.ts'
+
+let sim: Sim
+let station: Station
+let browser: Browser
+
+before(async () => {
+  sim = await startSim()
+  station = await startFront(sim.url)
+  browser = await launchBrowser()
+})
+
+after(async () => {
+  await browser?.close()
+  await station?.stop()
+  await sim?.stop()
+})
+
+beforeEach(async () => {
+  await sim.control('POST', '/_sim/reset')
+})
+
+/** Signed in on a fresh page; with `frozen`, timers move only when the test runs the clock. */
+async function signedIn(pin: string, viewport = WIDE, frozen = false): Promise<Page> {
+  const page = await (await browser.newContext({ viewport })).newPage()
+  if (frozen) {
+    await page.clock.install()
+    await page.clock.pauseAt(Date.now() + 1000)
+  }
+  await page.goto(station.url)
+  await tapPin(page, pin)
+  await page.locator('header.bar').waitFor()
+  return page
+}
+
+/** Calls the stand-in's API directly, as another station would. */
+async function posCall(method: string, path: string, body?: unknown, pin = '1111') {
+  const session = await fetch(sim.url + '/api/session', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify({ pin }),
+  })
+  const { token } = (await session.json()) as { token: string }
+  const res = await fetch(sim.url + path, {
+    method,
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  })
+  return { status: res.status, data: (await res.json()) as Record<string, unknown> }
+}
+
+const toast = (page: Page, text: string, bad = false) =>
+  page.locator(bad ? '.toast.bad' : '.toast:not(.bad)', { hasText: text }).waitFor()
+const drawer = (page: Page) => page.locator('.drw')
+const cashier = (page: Page) => page.locator('[data-test=cashier]')
+const sent = async (method: string, pattern: RegExp) =>
+  (await sim.requests()).filter((r) => r.method === method && pattern.test(r.path)).length
+
+/** Waits for the drawer's slide and any other animation to end, so a picture shows the rest. */
+const settled = (page: Page) =>
+  page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'))
+
+/** Screenshots of the page at both sizes, back at the wide size afterwards. */
+async function bothSizes(page: Page, name: string): Promise<void> {
+  await settled(page)
+  await screenshot(page, `${name}-1366x820`)
+  await page.setViewportSize(NARROW)
+  await screenshot(page, `${name}-600x900`)
+  await page.setViewportSize(WIDE)
+}
+
+test('open, pay, X report, refund with a manager, close with counted cash', async () => {
+  await sim.control('POST', '/_sim/reset', { shiftOpen: false })
+  const page = await signedIn('1111')
+  await cashier(page).getByText('Smena ochilmagan').waitFor()
+
+  // With no shift the server refuses payment, and the dialog says what to do.
+  const refused = await posCall('POST', '/api/tables/z2/pay', {
+    payments: [{ method: 'CASH', amount: 1_000_000 }],
+  })
+  assert.equal(refused.status, 409)
+  await cashier(page).click()
+  await drawer(page).getByText("Smena yopiq. To'lov qabul qilish uchun smenani oching.").waitFor()
+  await page.keyboard.type('500000')
+  await drawer(page).locator('.display', { hasText: '500 000' }).waitFor()
+  await bothSizes(page, 'shift-none')
+  await drawer(page).locator('[data-test=open-shift]').click()
+  await toast(page, 'Smena ochildi')
+  await drawer(page).locator('[data-test=row-openingCash]', { hasText: '500 000' }).waitFor()
+  await cashier(page)
+    .getByText(/Smena: \d\d\.\d\d \d\d:\d\d/)
+    .waitFor()
+
+  // A payment taken meanwhile shows in the X report's figures.
+  const view = await posCall('GET', '/api/tables/z2')
+  const total = view.data.total as number
+  const paid = await posCall('POST', '/api/tables/z2/pay', {
+    payments: [{ method: 'CASH', amount: Math.ceil(total / 100) }],
+  })
+  assert.equal(paid.status, 200)
+  await drawer(page).locator('[data-test=x-report]').click()
+  await toast(page, 'X-hisobot chiqarildi')
+  await drawer(page).locator('[data-test=row-checks]', { hasText: '1' }).waitFor()
+
+  // Opened again, the dialog lists the closed check.
+  await drawer(page).locator('.x').click()
+  await cashier(page).click()
+  const row = drawer(page).locator('[data-test=closed-check]')
+  await row.waitFor()
+  assert.match((await row.textContent())!, /#\d+ · 2 · \d\d:\d\d/)
+  await bothSizes(page, 'shift-open')
+
+  await row.getByRole('button', { name: 'Qaytarish' }).click()
+  const form = drawer(page).locator('[data-test=refund-form]')
+  await form.locator('input').fill('  Taom sovuq keldi  ')
+  await form.locator('.btn.danger').click()
+  const prompt = page.locator('.dlg', { hasText: "Menejer tasdig'i" })
+  await prompt.waitFor()
+  await page.keyboard.type('9999')
+  await prompt.locator('button.primary').click()
+  await toast(page, 'Chek qaytarildi')
+  await row.getByText('Qaytarilgan').waitFor()
+  await drawer(page).locator('[data-test=row-refunds]').waitFor()
+  assert.equal(await sent('POST', /^\/api\/checks\/.+\/refund$/), 2, 'one try, one with the PIN')
+
+  // Closing: the pad starts at the expected cash; 5,000 short shows as the difference.
+  await drawer(page).locator('[data-test=close-shift]').click()
+  await drawer(page).locator('[data-test=counted]', { hasText: '500 000' }).waitFor()
+  await drawer(page)
+    .locator('[data-test=cash-diff]', { hasText: /^Farq0$/ })
+    .waitFor()
+  for (let i = 0; i < 6; i++) await page.keyboard.press('Backspace')
+  await page.keyboard.type('495000')
+  await drawer(page).locator('[data-test=cash-diff]', { hasText: 'Farq\u22125 000' }).waitFor()
+  await bothSizes(page, 'shift-closing')
+  await drawer(page).locator('[data-test=z-report]').click()
+  await toast(page, 'Smena yopildi')
+  await drawer(page).waitFor({ state: 'detached' })
+  await cashier(page).getByText('Smena ochilmagan').waitFor()
+  assert.equal(await sent('POST', /^\/api\/shift\/close$/), 1)
+  assert.equal(
+    ((await sim.control('GET', '/_sim/state')) as { shiftOpen: boolean }).shiftOpen,
+    false,
+  )
+  await page.context().close()
+})
+
+test('a shift closed on another station meanwhile: a clear message, no second close', async () => {
+  const page = await signedIn('3333') // Russian
+  await cashier(page).click()
+  await drawer(page).locator('[data-test=close-shift]').click()
+  const closed = await posCall('POST', '/api/shift/close', { cash: 3_000_000 })
+  assert.equal(closed.status, 200)
+  await drawer(page).locator('[data-test=z-report]').click()
+  await toast(page, 'allaqachon yopilgan', true)
+  await drawer(page).getByText('Смена закрыта. Откройте смену, чтобы принимать оплату.').waitFor()
+  assert.equal(await drawer(page).locator('[data-test=z-report]').count(), 0)
+  await settled(page)
+  await screenshot(page, 'shift-closed-elsewhere-1366x820')
+  await page.context().close()
+})
+
+test('a failed print: retried from the header until the printer is back, on two stations', async () => {
+  const page = await signedIn('1111', WIDE, true)
+  const other = await signedIn('3333', NARROW, true)
+  const printButton = (p: Page) => p.locator('header.bar .tool.print')
+
+  await sim.control('POST', '/_sim/printer', { failing: true })
+  await page
+    .locator('.oc')
+    .filter({ has: page.locator('.nm', { hasText: /^2$/ }) })
+    .click()
+  await page.locator('[data-test=bill]').click()
+  await toast(page, 'Hisob chiqarildi')
+  assert.equal(await printButton(page).count(), 0, 'shown only once the status lists the job')
+  await page.clock.runFor(10_000)
+  await other.clock.runFor(10_000)
+  await printButton(page).waitFor()
+  await printButton(other).waitFor()
+  await screenshot(page, 'header-print-failed-1366x820')
+  await screenshot(other, 'header-print-failed-600x900')
+
+  await printButton(page).click()
+  await toast(page, 'Printer hali ham javob bermayapti', true)
+  await page.clock.runFor(10_000)
+  await printButton(page).waitFor()
+
+  await sim.control('POST', '/_sim/printer', { failing: false })
+  await printButton(page).click()
+  await toast(page, 'Qayta bosish ✓')
+  assert.equal(await printButton(page).count(), 1, 'stays until the next status poll')
+  await page.clock.runFor(10_000)
+  await other.clock.runFor(10_000)
+  await printButton(page).waitFor({ state: 'detached' })
+  await printButton(other).waitFor({ state: 'detached' })
+  assert.equal(await sent('POST', /^\/api\/print-jobs\/.+\/retry$/), 2)
+  await page.context().close()
+  await other.context().close()
+})
