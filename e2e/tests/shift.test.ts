@@ -121,6 +121,7 @@ test('open, pay, X report, refund with a manager, close with counted cash', asyn
   await row.getByRole('button', { name: 'Qaytarish' }).click()
   const form = drawer(page).locator('[data-test=refund-form]')
   await form.locator('input').fill('  Taom sovuq keldi  ')
+  await bothSizes(page, 'shift-refund')
   await form.locator('.btn.danger').click()
   const prompt = page.locator('.dlg', { hasText: "Menejer tasdig'i" })
   await prompt.waitFor()
