@@ -1,0 +1,69 @@
+import { reactive } from 'vue'
+import type { Payment, PaymentMethod } from '../api/records'
+import { minorToMajor } from '../i18n/format'
+
+export const PAYMENT_METHODS: readonly PaymentMethod[] = ['CASH', 'CARD', 'ONLINE']
+
+/** The steps the quick amounts round the due up to, in whole so'm. */
+const QUICK_STEPS = [10_000, 50_000, 100_000]
+
+/**
+ * The payments a cashier takes for one check, in whole so'm. The total is fixed when the plan
+ * is made: a live reload of the table while the dialog is open must not move the goalposts.
+ */
+export class PaymentPlan {
+  readonly total: number
+  readonly parts: Payment[] = reactive([])
+
+  constructor(totalMinor: number) {
+    this.total = minorToMajor(totalMinor)
+  }
+
+  get paid(): number {
+    return this.parts.reduce((sum, p) => sum + p.amount, 0)
+  }
+
+  get due(): number {
+    return Math.max(0, this.total - this.paid)
+  }
+
+  change(x: number): number {
+    return Math.max(0, this.paid + x - this.total)
+  }
+
+  canClose(x: number): boolean {
+    return this.paid + x >= this.total
+  }
+
+  canSplit(x: number): boolean {
+    return x >= 1 && x < this.due
+  }
+
+  /** The due and the banknote-friendly amounts above it, without repeats or zeros. */
+  quickAmounts(): number[] {
+    const due = this.due
+    const values = [due, ...QUICK_STEPS.map((step) => Math.ceil(due / step) * step)]
+    return [...new Set(values)].filter((v) => v > 0)
+  }
+
+  addPart(method: PaymentMethod, x: number): void {
+    if (x > 0) this.parts.push({ method, amount: x })
+  }
+
+  removePart(index: number): void {
+    this.parts.splice(index, 1)
+  }
+
+  /** What "close" sends: the parts taken so far and the amount being entered. */
+  payments(method: PaymentMethod, x: number): Payment[] {
+    const list = this.parts.map((p) => ({ ...p }))
+    if (x > 0) list.push({ method, amount: x })
+    return list
+  }
+}
+
+/** The entry read as an amount; empty or unreadable text is 0. */
+export function enteredAmount(entry: string): number {
+  const n = Number(entry)
+  return Number.isFinite(n) ? n : 0
+}
