@@ -27,7 +27,12 @@ async function typeAmount(digits: string) {
   for (const d of digits) await tapKey(d)
 }
 
+const openShift = { report: { shift: { id: 'sh1' } } }
+let shiftAnswer: unknown = openShift
+
 describe('PayDialog', () => {
+  beforeEach(() => vi.stubGlobal('fetch', async () => Response.json(openShift)))
+
   test('a card part split off comes first; the rest goes with the method chosen at closing', async () => {
     const dialog = mount(PayDialog, { props: { total: 12_500_000 }, attachTo: document.body })
     expect(q('.numpad .display')!.textContent).toBe('125 000')
@@ -73,11 +78,13 @@ describe('taking payment', () => {
   let bodies: unknown[] = []
 
   beforeEach(() => {
+    shiftAnswer = openShift
     answers = []
     bodies = []
     appState.tableId = 'z1'
     appState.toast = null
-    vi.stubGlobal('fetch', (_url: string, init: RequestInit) => {
+    vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
+      if (url.endsWith('/api/shift')) return Promise.resolve(Response.json(shiftAnswer))
       bodies.push(JSON.parse(init.body as string))
       return new Promise<Response>((resolve) => answers.push(resolve))
     })
@@ -142,5 +149,25 @@ describe('taking payment', () => {
     expect(appState.toast?.msg).toBe('Qaytim: 5 000')
     expect(q('.drw')).toBeNull()
     screen.unmount()
+  })
+
+  test('with no shift open the dialog says so, offers to open one, and sends nothing', async () => {
+    shiftAnswer = { report: null }
+    appState.session = {
+      token: 't',
+      perms: ['pay.accept', 'shift.manage'],
+      lang: 'uz',
+      name: 'A',
+      staffId: 's',
+    }
+    const screen = mount(Screen, { attachTo: document.body })
+    await flushPromises()
+    expect(q('[data-test=shift-closed-hint]')!.textContent).toContain('Smena yopiq')
+    expect(q('[data-test=hint-open-shift]')).not.toBeNull()
+    expect((q('[data-test=close-check]') as HTMLButtonElement).disabled).toBe(true)
+    await tap('[data-test=close-check]')
+    expect(bodies).toHaveLength(0)
+    screen.unmount()
+    appState.session = null
   })
 })
