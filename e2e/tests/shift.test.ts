@@ -87,6 +87,20 @@ test('open, pay, X report, refund with a manager, close with counted cash', asyn
     payments: [{ method: 'CASH', amount: 1_000_000 }],
   })
   assert.equal(refused.status, 409)
+  // The pay dialog says so too, and leads to the shift dialog.
+  await page
+    .locator('.oc')
+    .filter({ has: page.locator('.nm', { hasText: /^2$/ }) })
+    .click()
+  await page.locator('[data-test=pay]').click()
+  await page.locator('[data-test=shift-closed-hint]').waitFor()
+  assert.equal(await page.locator('[data-test=close-check]').isDisabled(), true)
+  await bothSizes(page, 'pay-no-shift')
+  await page.locator('[data-test=hint-open-shift]').click()
+  await page.locator('[data-test=open-shift]').waitFor()
+  await drawer(page).last().locator('.x').click()
+  await drawer(page).locator('.foot .btn.ghost').click()
+  await page.locator('[data-test=back]').click()
   await cashier(page).click()
   await drawer(page).getByText("Smena yopiq. To'lov qabul qilish uchun smenani oching.").waitFor()
   await page.keyboard.type('500000')
