@@ -151,6 +151,9 @@ export const ru: Record<DictKey, string> = {
   src_MARKETPLACE: 'Приложение',
   src_POS: 'Касса',
 
+  // Guests: the number check before any lookup
+  phoneNotMobile: 'Это не мобильный номер Узбекистана',
+
   shift: 'Смена',
   noShift: 'Смена не открыта',
   refunds: 'Возвраты',

@@ -158,6 +158,9 @@ export const uz = {
   src_MARKETPLACE: 'Ilova',
   src_POS: 'Kassa',
 
+  // Guests: the number check before any lookup
+  phoneNotMobile: "Bu raqam O'zbekiston mobil raqami emas",
+
   // Shift, closed checks and refunds
   shift: 'Smena',
   noShift: 'Smena ochilmagan',
