@@ -100,7 +100,7 @@ export function seedGuests(ago: (minutes: number) => string): GuestRecord[] {
     {
       id: 'g-ol',
       name: 'Ольга Петрова',
-      phone: '998712345678',
+      phone: '998951234567',
       cashbackBalance: 3_100,
       signupSource: 'MARKETPLACE',
       orders: 2,
