@@ -203,6 +203,13 @@ export const ru: Record<DictKey, string> = {
   addressNote: 'Комментарий курьеру',
   addressNoteHint: 'Подъезд, этаж, домофон',
 
+  // External order: why it cannot be sent yet, and while it is being sent
+  extNeedItems: 'Сначала выберите блюдо',
+  extNeedGuest: 'Выберите клиента',
+  extNeedAddress: 'Укажите адрес',
+  extNeedAggregator: 'Выберите агрегатор',
+  extSending: 'Отправка…',
+
   login: 'Войти',
   logout: 'Выйти',
   halls: 'Залы',

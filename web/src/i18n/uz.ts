@@ -214,6 +214,13 @@ export const uz = {
   addressNote: 'Kuryerga izoh',
   addressNoteHint: 'Podyezd, qavat, domofon',
 
+  // External order: why it cannot be sent yet, and while it is being sent
+  extNeedItems: 'Avval taom tanlang',
+  extNeedGuest: 'Mijozni tanlang',
+  extNeedAddress: 'Manzilni kiriting',
+  extNeedAggregator: 'Agregatorni tanlang',
+  extSending: 'Yuborilmoqda…',
+
   // Kept in both dictionaries; no screen looks these up today.
   login: 'Kirish',
   logout: 'Chiqish',

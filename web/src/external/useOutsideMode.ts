@@ -1,0 +1,30 @@
+// The floor's outside mode: the external orders that wait, for cashiers allowed to take them.
+import { computed, ref, shallowRef, watch } from 'vue'
+import type { OnlineOrder } from '../api/records'
+import { api } from '../api/api'
+import { hasPerm } from '../state/appState'
+
+export function useOutsideMode() {
+  const allowed = computed(() => hasPerm('orders.external'))
+  const outside = ref(false)
+  /** None until the first load answers; a failed load shows as no orders, without a message. */
+  const orders = shallowRef<OnlineOrder[] | null>(null)
+
+  watch(allowed, (yes) => {
+    if (!yes) outside.value = false
+  })
+
+  async function loadOrders(): Promise<void> {
+    if (!allowed.value) {
+      orders.value = []
+      return
+    }
+    try {
+      orders.value = (await api.online()).orders ?? []
+    } catch {
+      orders.value = []
+    }
+  }
+
+  return { allowed, outside, orders, loadOrders }
+}
