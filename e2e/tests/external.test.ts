@@ -77,8 +77,9 @@ async function bothSizes(page: Page, name: string, orderTab = true): Promise<voi
   await settled(page)
   await screenshot(page, `${name}-1366x820`)
   await page.setViewportSize(NARROW)
-  const tab = page.locator('[data-test=order-tab]')
-  if (orderTab && (await tab.isVisible())) await tab.click()
+  if (orderTab && (await form(page).count()) > 0) {
+    await page.locator('[data-test=order-tab]').click()
+  }
   await settled(page)
   await screenshot(page, `${name}-600x900`)
   await page.setViewportSize(WIDE)
