@@ -1,0 +1,130 @@
+// Faults a cashier met on the floor and table screens, each staged against the stand-in through
+// the launcher: lost floor rows, broken answers, toasts in the way, a squeezed header, a slow
+// server, a connection that comes back, and targets too small to tap.
+import assert from 'node:assert/strict'
+import { after, before, beforeEach, describe, test } from 'node:test'
+import type { Browser, Locator, Page } from 'playwright-core'
+import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { startSim, type Sim } from '../lib/sim.ts'
+import { startFront, type Station } from '../lib/station.ts'
+
+let sim: Sim
+let station: Station
+let browser: Browser
+
+before(async () => {
+  sim = await startSim()
+  station = await startFront(sim.url)
+  browser = await launchBrowser()
+})
+
+after(async () => {
+  await browser?.close()
+  await station?.stop()
+  await sim?.stop()
+})
+
+beforeEach(async () => {
+  await sim.control('POST', '/_sim/reset')
+})
+
+const sizeTag = (v: { width: number; height: number }) => `${v.width}x${v.height}`
+
+async function signedIn(viewport = WIDE, pin = '1111'): Promise<Page> {
+  const page = await (await browser.newContext({ viewport })).newPage()
+  await page.goto(station.url)
+  await tapPin(page, pin)
+  await page.locator('header.bar').waitFor()
+  return page
+}
+
+interface FloorAnswer {
+  tables: { id: string; name: string; checkId?: string; openedAt?: string }[]
+}
+
+/** The POS server's API called directly, as another station would. */
+async function posClient(pin = '9999') {
+  const call = async <T>(token: string, method: string, path: string, body?: unknown) => {
+    const res = await fetch(sim.url + path, {
+      method,
+      headers: {
+        Authorization: `Bearer ${token}`,
+        ...(body === undefined ? {} : { 'Content-Type': 'application/json' }),
+      },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    })
+    assert.ok(res.ok, `${method} ${path}: ${res.status}`)
+    return (await res.json()) as T
+  }
+  const { token } = await call<{ token: string }>('', 'POST', '/api/session', { pin })
+  return <T>(method: string, path: string, body?: unknown) => call<T>(token, method, path, body)
+}
+
+/** Opens a check with one plain dish on every free table; gives the ids of those dishes. */
+async function openEveryTable(): Promise<string[]> {
+  const pos = await posClient()
+  const floor = await pos<FloorAnswer>('GET', '/api/floor')
+  const lines: string[] = []
+  for (const t of floor.tables.filter((t) => !t.checkId)) {
+    const view = await pos<{ items: { id: string }[] }>('POST', `/api/tables/${t.id}/items`, {
+      items: [{ menuItemId: 'tandir-non', qty: 1, comment: '', modifiers: [] }],
+    })
+    lines.push(view.items[0]!.id)
+  }
+  return lines
+}
+
+/** The floor card of one table, found by the exact name on its badge. */
+const card = (page: Page, tableName: string) =>
+  page
+    .locator('.oc')
+    .filter({ has: page.locator('.nm', { hasText: new RegExp(`^${tableName}$`) }) })
+
+/** Both the wide side panel's switch and the narrow icon-only one. */
+const modeButton = (page: Page, label: string) =>
+  page
+    .locator('.seg .opt')
+    .filter({ hasText: label })
+    .or(page.locator(`.seg .opt[aria-label="${label}"]`))
+
+async function inView(el: Locator, box: Locator): Promise<boolean> {
+  const [a, b] = [await el.boundingBox(), await box.boundingBox()]
+  return !!a && !!b && a.y >= b.y - 1 && a.y + a.height <= b.y + b.height + 1
+}
+
+describe('floor', () => {
+  test('open checks stay drawn after a trip to the hall map, even when fewer remain', async () => {
+    for (const viewport of [WIDE, NARROW]) {
+      await sim.control('POST', '/_sim/reset')
+      const added = await openEveryTable()
+      const pos = await posClient()
+      const page = await signedIn(viewport)
+      const scroller = page.locator('.scroller')
+      await page.locator('.oc').first().waitFor()
+      const oldest = (await page.locator('.oc .nm').first().textContent())!.trim()
+
+      // Scroll to the end, so the oldest rows leave the document, and go to the hall map.
+      await scroller.evaluate((el) => el.scrollTo(0, el.scrollHeight))
+      await card(page, oldest).waitFor({ state: 'detached' })
+      await page.locator('[data-test=new-order]').click()
+      await page.locator('.tc').first().waitFor()
+      await modeButton(page, 'Buyurtmalar').click()
+      await card(page, oldest).waitFor()
+      assert.ok(await inView(card(page, oldest), scroller), 'the oldest check is on top again')
+      await screenshot(page, `floor-after-mode-switch-${sizeTag(viewport)}`)
+
+      // Checks close while the hall map shows; back on the orders the rest all show.
+      await scroller.evaluate((el) => el.scrollTo(0, el.scrollHeight))
+      await card(page, oldest).waitFor({ state: 'detached' })
+      await page.locator('[data-test=new-order]').click()
+      for (const id of added) await pos('DELETE', `/api/items/${id}`)
+      const left = (await pos<FloorAnswer>('GET', '/api/floor')).tables.filter((t) => t.checkId)
+      await page.locator('.tc').first().waitFor()
+      await modeButton(page, 'Buyurtmalar').click()
+      for (const t of left) await card(page, t.name).waitFor()
+      assert.ok(await inView(card(page, oldest), scroller), 'the oldest check is on top')
+      await screenshot(page, `floor-after-checks-closed-${sizeTag(viewport)}`)
+      await page.context().close()
+    }
+  })
+})
