@@ -32,6 +32,7 @@ const sizeTag = (v: { width: number; height: number }) => `${v.width}x${v.height
 
 async function signedIn(viewport = WIDE, pin = '1111'): Promise<Page> {
   const page = await (await browser.newContext({ viewport })).newPage()
+  page.setDefaultTimeout(15_000)
   await page.goto(station.url)
   await tapPin(page, pin)
   await page.locator('header.bar').waitFor()
@@ -126,5 +127,27 @@ describe('floor', () => {
       await screenshot(page, `floor-after-checks-closed-${sizeTag(viewport)}`)
       await page.context().close()
     }
+  })
+})
+
+/** Opens a table from the floor's order cards and waits for its title. */
+async function openTableCard(page: Page, tableName: string): Promise<void> {
+  await card(page, tableName).click()
+  await page.locator('.title', { hasText: `Stol ${tableName}` }).waitFor()
+}
+
+const toast = (page: Page, text: string) => page.locator('.toast', { hasText: text })
+
+describe('table screen', () => {
+  test('an empty 200 to "Hisob" keeps the screen and its header, with the bad-format toast', async () => {
+    const page = await signedIn()
+    await openTableCard(page, '2')
+    await sim.control('POST', '/_sim/fail-next', { status: 200, path: '/api/tables/z2/bill' })
+    await page.locator('[data-test=bill]').click()
+    await toast(page, "Javob formati noto'g'ri").waitFor()
+    await page.locator('[data-test=back]').waitFor()
+    await page.locator('.title', { hasText: 'Stol 2' }).waitFor()
+    assert.ok((await page.locator('.check .row').count()) > 0, 'the check is still shown')
+    await page.context().close()
   })
 })

@@ -138,6 +138,19 @@ describe('test controls', () => {
     expect((await call('GET', '/api/floor')).status).toBe(200)
   })
 
+  test('a staged 2xx answers with the given raw body; staged faults can be dropped', async () => {
+    await call('POST', '/_sim/fail-next', { status: 200, path: '/api/tables/z2/bill' })
+    await call('POST', '/_sim/fail-next', { status: 201, body: '<html>', path: '/api/floor' })
+    await call('POST', '/_sim/fail-next', { status: 503, path: '/api/menu', count: 5 })
+    const empty = await call('POST', '/api/tables/z2/bill')
+    expect([empty.status, await empty.text()]).toEqual([200, ''])
+    const html = await call('GET', '/api/floor')
+    expect([html.status, await html.text()]).toEqual([201, '<html>'])
+    expect((await call('DELETE', '/_sim/fail-next')).status).toBe(200)
+    expect((await call('GET', '/api/menu')).status).toBe(200)
+    expect((await call('POST', '/_sim/fail-next', { status: 302 })).status).toBe(400)
+  })
+
   test('a failing printer lists its jobs until a retry succeeds', async () => {
     const failedPrints = async () =>
       ((await (await call('GET', '/api/status')).json()) as { failedPrints: { id: string }[] })

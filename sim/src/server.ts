@@ -59,7 +59,13 @@ export async function startSim(options: SimOptions = {}): Promise<RunningSim> {
     let body: unknown = undefined
     try {
       body = method === 'GET' || method === 'HEAD' ? {} : await readJson(req)
-      if (!isControl) await applyFaults(url.pathname)
+      const spoiled = isControl ? undefined : await applyFaults(url.pathname)
+      if (spoiled) {
+        status = spoiled.status
+        res.writeHead(status, { 'Content-Type': 'application/json; charset=utf-8' })
+        res.end(spoiled.body)
+        return
+      }
       const match = router.match(method, url.pathname)
       if (match.kind === 'none')
         throw new HttpError(404, `Bunday manzil yo'q: ${url.pathname}`, 'NOT_FOUND')
@@ -93,12 +99,16 @@ export async function startSim(options: SimOptions = {}): Promise<RunningSim> {
     }
   }
 
-  async function applyFaults(pathname: string): Promise<void> {
+  /** Waits and fails as staged; gives the raw answer of a staged 2xx, sent instead of the real one. */
+  async function applyFaults(
+    pathname: string,
+  ): Promise<{ status: number; body: string } | undefined> {
     if (faults.delayMs > 0) await new Promise((r) => setTimeout(r, faults.delayMs))
     const fault = faults.failNext.find((f) => !f.path || f.path === pathname)
-    if (!fault) return
+    if (!fault) return undefined
     fault.count -= 1
     if (fault.count <= 0) faults.failNext.splice(faults.failNext.indexOf(fault), 1)
+    if (fault.status < 300) return { status: fault.status, body: fault.body }
     throw new HttpError(fault.status, fault.message || `Sinov xatosi ${fault.status}`, 'SIMULATED')
   }
 

@@ -1,6 +1,6 @@
 // Test controls under /_sim/: they stage the failures and changes that the station's screens
 // must handle. They need no session; the stand-in listens on loopback only.
-import { notFound } from '../http/errors.ts'
+import { badRequest, notFound } from '../http/errors.ts'
 import { asBody, flag, integer, list, text } from '../http/fields.ts'
 import type { Router } from '../http/router.ts'
 import type { EventHub } from '../events.ts'
@@ -11,8 +11,11 @@ import { parseItemRequest, orderableItem } from '../rules/lines.ts'
 export interface Faults {
   /** Every /api/ and /healthz answer waits this long first. */
   delayMs: number
-  /** The next matching calls fail with this status and message. */
-  failNext: { status: number; message: string; path: string; count: number }[]
+  /**
+   * The next matching calls fail with this status and message; a 2xx status instead answers
+   * with `body` as it is (empty or not JSON), the spoiled answer a broken server might send.
+   */
+  failNext: { status: number; message: string; body: string; path: string; count: number }[]
 }
 
 export interface LoggedRequest {
@@ -95,12 +98,19 @@ export function controlRoutes(
     })
     .on('POST', '/_sim/fail-next', (ctx) => {
       const body = asBody(ctx.body)
+      const status = integer(body, 'status', { min: 200, max: 599 })
+      if (status >= 300 && status < 400) throw badRequest('"status" 2xx, 4xx yoki 5xx bo\'lsin')
       faults.failNext.push({
-        status: integer(body, 'status', { min: 400, max: 599 }),
+        status,
         message: text(body, 'message', { optional: true, max: 500 }),
+        body: text(body, 'body', { optional: true, max: 10_000 }),
         path: text(body, 'path', { optional: true }),
         count: integer(body, 'count', { optional: true, min: 1, max: 1000 }) || 1,
       })
+      return OK
+    })
+    .on('DELETE', '/_sim/fail-next', () => {
+      faults.failNext.length = 0
       return OK
     })
     .on('POST', '/_sim/event', (ctx) => {

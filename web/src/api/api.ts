@@ -25,6 +25,7 @@ import type {
   TableActionKind,
   TableView,
 } from './records'
+import { isFloor, isTableView } from './answerShapes'
 import { ApiError, apiRequest, enc } from './request'
 
 /** 404 from a lookup by phone means "nobody with that number". */
@@ -39,7 +40,7 @@ async function orNullOn404<T>(request: Promise<T>): Promise<T | null> {
 
 /** Every POS server operation the station uses; no caching, no retries. */
 export const api = {
-  floor: () => apiRequest<Floor>('GET', '/api/floor'),
+  floor: () => apiRequest<Floor>('GET', '/api/floor', undefined, isFloor),
   menu: () => apiRequest<Menu>('GET', '/api/menu'),
   online: () => apiRequest<OnlineOrdersAnswer>('GET', '/api/online'),
   aggregators: async (): Promise<Aggregator[]> =>
@@ -68,12 +69,15 @@ export const api = {
   loyaltyRemove: (tableId: string) =>
     apiRequest<unknown>('DELETE', `/api/tables/${enc(tableId)}/loyalty`),
 
-  table: (tableId: string) => apiRequest<TableView>('GET', `/api/tables/${enc(tableId)}`),
+  table: (tableId: string) =>
+    apiRequest<TableView>('GET', `/api/tables/${enc(tableId)}`, undefined, isTableView),
   addItems: (tableId: string, items: ItemRequest[]) =>
-    apiRequest<TableView>('POST', `/api/tables/${enc(tableId)}/items`, { items }),
-  send: (tableId: string) => apiRequest<TableView>('POST', `/api/tables/${enc(tableId)}/send`),
+    apiRequest<TableView>('POST', `/api/tables/${enc(tableId)}/items`, { items }, isTableView),
+  send: (tableId: string) =>
+    apiRequest<TableView>('POST', `/api/tables/${enc(tableId)}/send`, undefined, isTableView),
   deleteItem: (itemId: string) => apiRequest<unknown>('DELETE', `/api/items/${enc(itemId)}`),
-  bill: (tableId: string) => apiRequest<TableView>('POST', `/api/tables/${enc(tableId)}/bill`),
+  bill: (tableId: string) =>
+    apiRequest<TableView>('POST', `/api/tables/${enc(tableId)}/bill`, undefined, isTableView),
   pay: (tableId: string, payments: Payment[]) =>
     apiRequest<PayResult>('POST', `/api/tables/${enc(tableId)}/pay`, { payments }),
   splitPay: (tableId: string, items: LinePortion[], payments: Payment[]) =>

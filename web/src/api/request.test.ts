@@ -24,7 +24,8 @@ beforeEach(() => {
   appState.session = { token: 'tok', perms: [], lang: 'uz', name: 'Ali', staffId: '1' }
   appState.online = true
   appState.toast = null
-  answer = async () => new Response('{}', { status: 200 })
+  // Fits every record a screen needs, so tests about what is sent can ignore the answer.
+  answer = async () => new Response('{"table":{},"items":[],"halls":[]}', { status: 200 })
   vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
     seen.push({
       url,
@@ -127,6 +128,17 @@ describe('answers', () => {
       message: 'Kassa serveri javob bermadi',
     })
     expect(appState.online).toBe(false)
+  })
+
+  test.each([
+    ['an empty 200 to the table', () => api.table('1'), 200, ''],
+    ['a bill answer without lines', () => api.bill('1'), 200, '{"table":{"name":"2"}}'],
+    ['a send answer with a list for a table', () => api.send('1'), 201, '{"table":[],"items":[]}'],
+    ['a floor without halls', () => api.floor(), 200, '{"tables":[]}'],
+    ['a floor whose tables are not records', () => api.floor(), 200, '{"halls":[],"tables":[1]}'],
+  ])('%s fails as a bad format', async (_, call, status, body) => {
+    answer = reply(status, body)
+    await expect(call()).rejects.toMatchObject({ status, message: "Javob formati noto'g'ri" })
   })
 
   test('404 from a lookup by phone means "not found"; from elsewhere it fails', async () => {

@@ -29,8 +29,16 @@ function nonEmptyText(value: unknown): string | undefined {
   return typeof value === 'string' && value !== '' ? value : undefined
 }
 
-/** One request to the POS server through the station's own origin. */
-export async function apiRequest<T>(method: Method, url: string, body?: unknown): Promise<T> {
+/**
+ * One request to the POS server through the station's own origin. `shape`, when given, tells
+ * whether a 2xx answer is the record the caller needs; any other answer fails as a bad format.
+ */
+export async function apiRequest<T>(
+  method: Method,
+  url: string,
+  body?: unknown,
+  shape?: (data: unknown) => data is T,
+): Promise<T> {
   const headers: Record<string, string> = { Accept: 'application/json' }
   if (appState.session) headers.Authorization = `Bearer ${appState.session.token}`
   let payload: string | undefined
@@ -72,6 +80,7 @@ export async function apiRequest<T>(method: Method, url: string, body?: unknown)
       nonEmptyText(err.code) ?? nonEmptyText(err.error),
     )
   }
+  if (shape && !shape(data)) throw new ApiError(res.status, BAD_FORMAT)
   return data as T
 }
 
