@@ -105,19 +105,25 @@ describe('answers', () => {
       'Xato 409',
       'BUSY',
     ],
-    [
-      '502 from the launcher',
-      502,
-      '{"message":"Kassa serveri (tormod) javob bermadi"}',
-      'Kassa serveri (tormod) javob bermadi',
-      undefined,
-    ],
+    ['502 from elsewhere', 502, '{"message":"Shlyuz xatosi"}', 'Shlyuz xatosi', undefined],
     ['200 with HTML', 200, '<html>', "Javob formati noto'g'ri", undefined],
   ])('%s fails with its message', async (_, status, body, message, code) => {
     answer = reply(status, body)
     const err = await apiRequest('GET', '/api/floor').catch((e: unknown) => e)
     expect(err).toBeInstanceOf(ApiError)
     expect(err).toMatchObject({ status, message, code })
+    expect(appState.online).toBe(true)
+  })
+
+  test("the launcher's 502 for a POS server it cannot reach marks the station offline", async () => {
+    answer = reply(502, '{"message":"Kassa serveri (tormod) javob bermadi"}')
+    await expect(apiRequest('GET', '/api/status')).rejects.toMatchObject({
+      status: 502,
+      message: 'Kassa serveri (tormod) javob bermadi',
+    })
+    expect(appState.online).toBe(false)
+    answer = reply(200, 'null')
+    await apiRequest('GET', '/api/status')
     expect(appState.online).toBe(true)
   })
 

@@ -3,6 +3,8 @@ import { appState, showToast } from '../state/appState'
 
 export const UNREACHABLE = 'Kassa serveri javob bermadi'
 export const BAD_FORMAT = "Javob formati noto'g'ri"
+/** What the launcher's proxy answers, with 502, when the POS server behind it is gone. */
+export const POS_UNREACHABLE = 'Kassa serveri (tormod) javob bermadi'
 
 export class ApiError extends Error {
   readonly status: number
@@ -53,7 +55,6 @@ export async function apiRequest<T>(
     appState.online = false
     throw new ApiError(0, UNREACHABLE)
   }
-  appState.online = true
 
   let text = ''
   try {
@@ -62,18 +63,21 @@ export async function apiRequest<T>(
     text = ''
   }
   let data: unknown = {}
+  let parsed = true
   if (text !== '') {
     try {
       data = JSON.parse(text)
     } catch {
-      if (res.ok) throw new ApiError(res.status, BAD_FORMAT)
-      data = {}
+      parsed = false
     }
   }
+  const err = (data && typeof data === 'object' ? data : {}) as ErrorBody
+  // An answer means the server is reachable, unless it is the launcher saying that it is not.
+  appState.online = !(res.status === 502 && err.message === POS_UNREACHABLE)
+  if (!parsed && res.ok) throw new ApiError(res.status, BAD_FORMAT)
 
   if (!res.ok) {
     if (res.status === 401 && appState.session && url !== '/api/session') endSessionOnReject()
-    const err = (data && typeof data === 'object' ? data : {}) as ErrorBody
     throw new ApiError(
       res.status,
       nonEmptyText(err.message) ?? `Xato ${res.status}`,
