@@ -30,9 +30,14 @@ beforeEach(async () => {
 
 const sizeTag = (v: { width: number; height: number }) => `${v.width}x${v.height}`
 
-async function signedIn(viewport = WIDE, pin = '1111'): Promise<Page> {
+async function signedIn(viewport = WIDE, pin = '1111', frozenClock = false): Promise<Page> {
   const page = await (await browser.newContext({ viewport })).newPage()
   page.setDefaultTimeout(15_000)
+  if (frozenClock) {
+    // Timers stand still: a toast stays up until the test is done with it.
+    await page.clock.install()
+    await page.clock.pauseAt(Date.now() + 1000)
+  }
   await page.goto(station.url)
   await tapPin(page, pin)
   await page.locator('header.bar').waitFor()
@@ -149,5 +154,36 @@ describe('table screen', () => {
     await page.locator('.title', { hasText: 'Stol 2' }).waitFor()
     assert.ok((await page.locator('.check .row').count()) > 0, 'the check is still shown')
     await page.context().close()
+  })
+
+  test('a toast never takes a tap meant for what lies under it', async () => {
+    for (const viewport of [WIDE, NARROW]) {
+      const narrow = viewport === NARROW
+      const page = await signedIn(viewport, '1111', true)
+      await openTableCard(page, '2')
+      await page.locator('.mc', { hasText: 'Tandir non' }).click()
+      if (narrow) await page.locator('[data-test=check-tab]').click()
+      await page.locator('[data-test=send]').click()
+      const sent = toast(page, 'Yuborildi ✓')
+      await sent.waitFor()
+      const bill = page.locator('[data-test=bill]')
+      await bill.waitFor()
+      await screenshot(page, `toast-over-table-${sizeTag(viewport)}`)
+
+      const box = (await sent.boundingBox())!
+      const hit = await page.evaluate(
+        ([x, y]) => document.elementFromPoint(x!, y!)?.closest('.toast') === null,
+        [box.x + box.width / 2, box.y + box.height / 2],
+      )
+      assert.ok(hit, 'a tap in the middle of the toast reaches the screen under it')
+      if (narrow) {
+        // "Hisob" sits under the toast at this size: a tap on it prints the bill.
+        const b = (await bill.boundingBox())!
+        assert.ok(b.y + b.height > box.y, 'the toast overlaps "Hisob"')
+        await page.mouse.click(b.x + b.width / 2, box.y + box.height / 2)
+        await toast(page, 'Hisob chiqarildi').waitFor()
+      }
+      await page.context().close()
+    }
   })
 })
