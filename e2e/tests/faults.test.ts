@@ -138,7 +138,7 @@ describe('floor', () => {
 /** Opens a table from the floor's order cards and waits for its title. */
 async function openTableCard(page: Page, tableName: string): Promise<void> {
   await card(page, tableName).click()
-  await page.locator('.title', { hasText: `Stol ${tableName}` }).waitFor()
+  await page.locator('.title', { hasText: `Stol ${tableName}` }).waitFor({ state: 'attached' })
 }
 
 const toast = (page: Page, text: string) => page.locator('.toast', { hasText: text })
@@ -185,5 +185,28 @@ describe('table screen', () => {
       }
       await page.context().close()
     }
+  })
+
+  test('the narrow header keeps the title whole beside the offline pill and print button', async () => {
+    await sim.control('POST', '/_sim/sync', { online: false })
+    await sim.control('POST', '/_sim/printer', { failing: true })
+    await (
+      await posClient()
+    )('POST', '/api/tables/z2/bill')
+    const page = await signedIn(NARROW)
+    await openTableCard(page, '2')
+    await page.locator('[data-test=offline-pill]').waitFor()
+    await page.locator('[data-test=failed-print]').waitFor()
+    await screenshot(page, 'table-header-offline-print-600x900')
+    for (const text of ['Stol 2', 'Chek #104']) {
+      const fit = await page
+        .locator('header .title > *', { hasText: text })
+        .evaluate((el) => ({ whole: el.scrollWidth <= el.clientWidth, h: el.clientHeight }))
+      assert.ok(fit.whole, `"${text}" is not cut`)
+      assert.ok(fit.h < 30, `"${text}" stays on one line`)
+    }
+    const right = await page.locator('header .right').boundingBox()
+    assert.ok(right && right.x + right.width <= NARROW.width, 'the right group fits the bar')
+    await page.context().close()
   })
 })
