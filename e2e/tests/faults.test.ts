@@ -210,3 +210,58 @@ describe('table screen', () => {
     await page.context().close()
   })
 })
+
+describe('a slow POS server', () => {
+  const slow = () => sim.control('POST', '/_sim/delay', { ms: 3000 })
+
+  test('sign-in shows that it is working while the server thinks', async () => {
+    const page = await (await browser.newContext({ viewport: WIDE })).newPage()
+    const appearance = page.waitForResponse('**/api/appearance') // it sets the PIN length
+    await page.goto(station.url)
+    await appearance
+    await slow()
+    await tapPin(page, '1111')
+    await page.locator('[data-test=signing-in]').waitFor()
+    await screenshot(page, 'pin-signing-in-1366x820')
+    await page.locator('header.bar').waitFor()
+    assert.equal(await page.locator('[data-test=signing-in]').count(), 0)
+    await page.context().close()
+  })
+
+  test('a table asks for its menu and its check at the same time', async () => {
+    const page = await signedIn()
+    await slow()
+    const asked: string[] = []
+    page.on('request', (r) => asked.push(`asked ${new URL(r.url()).pathname}`))
+    page.on('requestfinished', (r) => asked.push(`got ${new URL(r.url()).pathname}`))
+    await card(page, '2').click()
+    await page.locator('[data-test=loading]').first().waitFor()
+    await screenshot(page, 'table-loading-1366x820')
+    await page.locator('.check .row').first().waitFor({ state: 'attached' })
+    await page.locator('.mc').first().waitFor()
+    const both = ['asked /api/menu', 'asked /api/tables/z2']
+    const firstAnswer = asked.findIndex(
+      (a) => a.startsWith('got /api/menu') || a === 'got /api/tables/z2',
+    )
+    for (const a of both) {
+      const at = asked.indexOf(a)
+      assert.ok(at >= 0 && at < firstAnswer, `${a} before either answer: ${asked.join(', ')}`)
+    }
+    await page.context().close()
+  })
+
+  test('"Hisob" tapped twice prints one bill', async () => {
+    const page = await signedIn()
+    await openTableCard(page, '2')
+    await slow()
+    let bills = 0
+    page.on('request', (r) => {
+      if (r.method() === 'POST' && r.url().endsWith('/api/tables/z2/bill')) bills += 1
+    })
+    await page.locator('[data-test=bill]').dblclick()
+    await screenshot(page, 'bill-printing-1366x820')
+    await toast(page, 'Hisob chiqarildi').waitFor()
+    assert.equal(bills, 1)
+    await page.context().close()
+  })
+})
