@@ -211,6 +211,30 @@ describe('table screen', () => {
   })
 })
 
+describe('connection loss', () => {
+  test('a table that failed to load while offline loads once the stream is back', async () => {
+    const page = await signedIn(WIDE, '1111', true)
+    // The stream breaks and cannot come back for now; opening a table fails meanwhile.
+    await sim.control('POST', '/_sim/fail-next', { status: 502, path: '/api/events', count: 100 })
+    await sim.control('POST', '/_sim/fail-next', {
+      status: 502,
+      path: '/api/tables/z2',
+      count: 100,
+    })
+    await sim.control('POST', '/_sim/drop-streams')
+    await page.locator('[data-test=offline-pill]').waitFor()
+    await card(page, '2').click()
+    await toast(page, 'Sinov xatosi 502').waitFor()
+    assert.equal(await page.locator('.title').count(), 0, 'no title without the table')
+
+    await sim.control('DELETE', '/_sim/fail-next')
+    await page.clock.runFor(16_000) // the longest wait before the next attempt
+    await page.locator('.title', { hasText: 'Stol 2' }).waitFor()
+    await page.locator('[data-test=offline-pill]').waitFor({ state: 'detached' })
+    await page.context().close()
+  })
+})
+
 describe('a slow POS server', () => {
   const slow = () => sim.control('POST', '/_sim/delay', { ms: 3000 })
 

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { appState } from '../state/appState'
-import { startLive, stopLive, subscribeEvents } from './live'
+import { startLive, stopLive, subscribeEvents, subscribeReconnect } from './live'
 
 // A stand-in for the browser's event source: the tests open, fail and feed it by hand.
 class FakeSource {
@@ -74,6 +74,21 @@ describe('reconnecting', () => {
     FakeSource.last.onopen!()
     expect(appState.online).toBe(true)
     expect(delaysOfFailures(2)).toEqual([1000, 2000])
+  })
+
+  test('screens hear when the stream is back after a break, not when it first opens', () => {
+    const reloads = vi.fn()
+    const off = subscribeReconnect(reloads)
+    startLive()
+    FakeSource.last.onopen!()
+    expect(reloads).not.toHaveBeenCalled()
+    delaysOfFailures(2)
+    FakeSource.last.onopen!()
+    expect(reloads).toHaveBeenCalledTimes(1)
+    delaysOfFailures(1)
+    off()
+    FakeSource.last.onopen!()
+    expect(reloads).toHaveBeenCalledTimes(1)
   })
 
   test('signing out while a reconnect is pending leaves no timer and no request', async () => {

@@ -14,9 +14,12 @@ interface LiveState {
   retry: ReturnType<typeof setTimeout> | null
   poll: ReturnType<typeof setInterval> | null
   backoff: number
+  /** A connection attempt failed since the stream was last open. */
+  broken: boolean
 }
 
 const handlers = new Set<LiveHandler>()
+const reconnectHandlers = new Set<() => void>()
 let current: LiveState | null = null
 
 export function subscribeEvents(handler: LiveHandler): () => void {
@@ -24,11 +27,39 @@ export function subscribeEvents(handler: LiveHandler): () => void {
   return () => handlers.delete(handler)
 }
 
+/**
+ * Called when the stream opens again after it broke: events sent meanwhile were lost, and
+ * loads made meanwhile may have failed, so whatever is on screen should be loaded again.
+ */
+export function subscribeReconnect(handler: () => void): () => void {
+  reconnectHandlers.add(handler)
+  return () => reconnectHandlers.delete(handler)
+}
+
 /** Subscribes while the calling component is on screen. */
 export function useEvents(handler: LiveHandler): void {
   let unsubscribe: (() => void) | undefined
   onMounted(() => (unsubscribe = subscribeEvents(handler)))
   onUnmounted(() => unsubscribe?.())
+}
+
+/** Reloads through `handler` whenever the stream comes back, while the component is on screen. */
+export function useReconnect(handler: () => void): void {
+  let unsubscribe: (() => void) | undefined
+  onMounted(() => (unsubscribe = subscribeReconnect(handler)))
+  onUnmounted(() => unsubscribe?.())
+}
+
+/** Calls every handler; one screen's failure must not keep the others from hearing it. */
+function callAll<A extends unknown[]>(set: Set<(...args: A) => void>, ...args: A): void {
+  // A copy, so a handler that unsubscribes itself does not skip the next one.
+  for (const handler of [...set]) {
+    try {
+      handler(...args)
+    } catch {
+      // ignored: see above
+    }
+  }
 }
 
 function dispatch(data: string): void {
@@ -39,14 +70,7 @@ function dispatch(data: string): void {
     return
   }
   if (!event || typeof event !== 'object') return
-  // A copy, so a handler that unsubscribes itself does not skip the next one.
-  for (const handler of [...handlers]) {
-    try {
-      handler(event)
-    } catch {
-      // One screen's failure must not keep the others from hearing the event.
-    }
-  }
+  callAll(handlers, event)
 }
 
 async function pollStatus(): Promise<void> {
@@ -67,6 +91,10 @@ function connect(live: LiveState): void {
     opened = true
     live.backoff = FIRST_DELAY_MS
     appState.online = true
+    if (live.broken) {
+      live.broken = false
+      callAll(reconnectHandlers)
+    }
   }
   es.onmessage = (msg: MessageEvent<string>) => dispatch(msg.data)
   es.onerror = () => {
@@ -75,6 +103,7 @@ function connect(live: LiveState): void {
     es.close()
     if (live.es === es) live.es = null
     if (live.stopped) return
+    live.broken = true
     appState.online = false
     if (opened) live.backoff = FIRST_DELAY_MS
     live.retry = setTimeout(() => {
@@ -93,6 +122,7 @@ export function startLive(): void {
     retry: null,
     poll: null,
     backoff: FIRST_DELAY_MS,
+    broken: false,
   }
   current = live
   void pollStatus()
