@@ -235,6 +235,21 @@ describe('connection loss', () => {
   })
 })
 
+describe('header', () => {
+  test('a failed shift request keeps the shift line instead of saying no shift is open', async () => {
+    const page = await signedIn()
+    const line = page.locator('header .cashier .shift')
+    await line.filter({ hasText: /^Smena: / }).waitFor()
+    const known = await line.textContent()
+    await sim.control('POST', '/_sim/fail-next', { status: 500, path: '/api/shift' })
+    const failed = page.waitForResponse((r) => r.url().endsWith('/api/shift') && r.status() === 500)
+    await openTableCard(page, '2') // a new header asks for the shift again
+    await failed
+    assert.equal(await line.textContent(), known)
+    await page.context().close()
+  })
+})
+
 describe('a slow POS server', () => {
   const slow = () => sim.control('POST', '/_sim/delay', { ms: 3000 })
 
