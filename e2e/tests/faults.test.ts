@@ -304,3 +304,55 @@ describe('a slow POS server', () => {
     await page.context().close()
   })
 })
+
+/** Every control on screen smaller than a finger's 52 px in either direction. */
+function smallTargets(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const small: string[] = []
+    for (const el of document.querySelectorAll<HTMLElement>('button, input, [role=button]')) {
+      const r = el.getBoundingClientRect()
+      const shown = r.width > 0 && r.height > 0 && r.bottom > 0 && r.top < innerHeight
+      if (!shown || getComputedStyle(el).visibility === 'hidden') continue
+      if (r.width < 52 || r.height < 52) {
+        const name = el.getAttribute('aria-label') || el.textContent?.trim() || el.className
+        small.push(`${name.slice(0, 24)} ${Math.round(r.width)}×${Math.round(r.height)}`)
+      }
+    }
+    return small
+  })
+}
+
+describe('tap targets', () => {
+  test('every control on the floor, the table screen and its dialogs is at least 52 px', async () => {
+    for (const viewport of [WIDE, NARROW]) {
+      const narrow = viewport === NARROW
+      await sim.control('POST', '/_sim/reset')
+      const page = await signedIn(viewport)
+      const small: string[] = []
+      const audit = async (where: string) =>
+        small.push(...(await smallTargets(page)).map((s) => `${where}: ${s}`))
+      await page.locator('.oc').first().waitFor()
+      await audit('floor')
+      await page.locator('[data-test=new-order]').click()
+      await page.locator('.tc').first().waitFor()
+      await audit('hall map')
+      await modeButton(page, 'Buyurtmalar').click()
+      await openTableCard(page, '2')
+      await page.locator('.mc', { hasText: 'Tandir non' }).click()
+      await audit('menu')
+      if (narrow) await page.locator('[data-test=check-tab]').click()
+      await page.locator('[data-test=delete-line]').first().waitFor()
+      await audit('check')
+      await page.locator('.check .row.tappable').first().click()
+      await page.locator('.dlg').waitFor()
+      await audit('void dialog')
+      await page.locator('.dlg button.x').click()
+      if (narrow) await page.locator('.tabs .chip').first().click()
+      await page.locator('.mc', { hasText: "To'y oshi" }).click()
+      await page.locator('.dlg').waitFor()
+      await audit('modifier dialog')
+      await page.context().close()
+      assert.deepEqual(small, [], `at ${sizeTag(viewport)}`)
+    }
+  })
+})
