@@ -10,6 +10,7 @@ import {
   groupPhoneDigits,
   minorToMajor,
   minutesSince,
+  parseDate,
 } from './format'
 
 describe('money', () => {
@@ -68,7 +69,24 @@ describe('times in the local zone (Tashkent, UTC+5)', () => {
   })
 
   test.each([
+    ['2026-03-07T04:05:00.250Z', '2026-03-07T04:05:00.250Z'],
+    ['2026-03-07T09:05', '2026-03-07T04:05:00.000Z'],
+    ['2026-03-07', '2026-03-06T19:00:00.000Z'], // a date alone: local midnight
+    [Date.UTC(2026, 2, 7), '2026-03-07T00:00:00.000Z'],
+    ['12/14/2026', undefined],
+    ['March 7, 2026', undefined],
+    ['2026-03-07 09:05', undefined],
+    ['2026-13-07T09:05:00Z', undefined],
+    ['1772859900000', undefined],
+    [null, undefined],
+    ['', undefined],
+  ])('parseDate(%o) is %s, ISO-8601 text or milliseconds only', (value, iso) => {
+    expect(parseDate(value)?.toISOString()).toBe(iso)
+  })
+
+  test.each([
     ['', ''],
+    ['2026-03-07 09:05:00', '09:05'], // not ISO-8601: characters 12 to 16
     ['2026-03-07T09:05:00', '09:05'],
     ['Opened at: 18:45, Tuesday', '18:45'], // unparsable but long: characters 12 to 16
     ['later', 'later'],

@@ -31,9 +31,20 @@ export function formatPercent(value: unknown): string {
   return String(toNumber(value))
 }
 
+// An ISO-8601 date, optionally with a time (seconds and fractions optional) and a zone, "Z"
+// or ±HH:MM. The browser's own parser also takes texts such as "12/14/2026" and would show a
+// time nobody sent, so only this form gets that far.
+const ISO_DATE_TIME =
+  /^\d{4}-\d{2}-\d{2}(?:T\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?(?:Z|[+-]\d{2}:\d{2})?)?$/
+
+/** An ISO-8601 text (local time when it names no zone) or a time stamp in milliseconds. */
 export function parseDate(value: unknown): Date | undefined {
-  if (value === null || value === undefined || value === '') return undefined
-  const d = typeof value === 'number' ? new Date(value) : new Date(String(value))
+  let d: Date
+  if (typeof value === 'number') d = new Date(value)
+  // A date alone would be read as UTC midnight; without a zone it is local time.
+  else if (typeof value === 'string' && ISO_DATE_TIME.test(value))
+    d = new Date(value.length === 10 ? `${value}T00:00` : value)
+  else return undefined
   return Number.isNaN(d.getTime()) ? undefined : d
 }
 
