@@ -88,15 +88,21 @@ export async function apiRequest<T>(
   return data as T
 }
 
-/** Runs a cashier's action; any failure but a 401 becomes a red toast and no result. */
+/**
+ * Shows a failed call to the cashier as a red toast. Never a 401: by then the session has
+ * ended and the PIN screen is showing.
+ */
+export function reportFailure(e: unknown): void {
+  if (e instanceof ApiError && e.status === 401) return
+  showToast(e instanceof Error && e.message ? e.message : String(e), true)
+}
+
+/** Runs a cashier's action; a failure is reported and gives no result. */
 export async function withToast<T>(operation: () => Promise<T>): Promise<T | undefined> {
   try {
     return await operation()
   } catch (e) {
-    if (!(e instanceof ApiError && e.status === 401)) {
-      const msg = e instanceof Error && e.message ? e.message : String(e)
-      showToast(msg, true)
-    }
+    reportFailure(e)
     return undefined
   }
 }

@@ -1,5 +1,5 @@
 import { ref } from 'vue'
-import { ApiError, withToast } from '../api/request'
+import { ApiError, reportFailure, withToast } from '../api/request'
 import { showToast } from '../state/appState'
 
 interface PendingConfirm {
@@ -28,8 +28,8 @@ export function useManagerPin(options: { askAgain?: boolean } = {}) {
     } catch (e) {
       if (e instanceof ApiError && e.status === 403) {
         pending.value = { reason: e.message, run, success, after }
-      } else if (!(e instanceof ApiError && e.status === 401)) {
-        showToast(e instanceof Error ? e.message : String(e), true)
+      } else {
+        reportFailure(e)
       }
       return
     }
