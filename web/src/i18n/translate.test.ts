@@ -3,7 +3,7 @@ import type { Session } from '../api/records'
 import { appState } from '../state/appState'
 import { ru } from './ru'
 import { hasTranslation, setDeviceLang, translate } from './translate'
-import { uz } from './uz'
+import { uz, type DictKey } from './uz'
 
 const placeholders = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort()
 
@@ -44,7 +44,7 @@ describe('translate', () => {
     ['ru', 'noSuchKey', undefined, 'noSuchKey'],
   ])('[%s] %s %o → %s', (lang, key, vars, text) => {
     appState.lang = lang
-    expect(translate(key, vars)).toBe(text)
+    expect(translate(key as DictKey, vars)).toBe(text)
   })
 
   test('a key the Russian table lacks falls back to Uzbek; a placeholder twice is filled twice', () => {
@@ -55,7 +55,7 @@ describe('translate', () => {
     try {
       appState.lang = 'ru'
       expect(translate('lock')).toBe('Qulflash')
-      expect(translate('twice', { n: 2 })).toBe('2 va 2')
+      expect(translate('twice' as DictKey, { n: 2 })).toBe('2 va 2')
     } finally {
       table.lock = saved!
       delete (uz as Record<string, string>).twice
@@ -65,6 +65,11 @@ describe('translate', () => {
   test('hasTranslation looks at the Uzbek table', () => {
     expect(hasTranslation('src_SITE')).toBe(true)
     expect(hasTranslation('src_FAX')).toBe(false)
+  })
+
+  test('a key outside the dictionary does not type-check', () => {
+    // @ts-expect-error: the type check (vue-tsc) fails if translate takes any text as a key
+    expect(translate('tabel')).toBe('tabel')
   })
 })
 

@@ -1,20 +1,25 @@
 import { appState, LANG_KEY } from '../state/appState'
 import { writeLocal } from '../state/storage'
 import { ru } from './ru'
-import { uz } from './uz'
+import { uz, type DictKey } from './uz'
 
 export const LANGUAGES = [
   { code: 'uz', label: "O'zbekcha" },
   { code: 'ru', label: 'Русский' },
 ] as const
 
-const uzTable: Record<string, string> = uz
-const ruTable: Record<string, string> = ru
+// Plain tables for the lookup itself: a key may be missing from the Russian one.
+const uzTable: Partial<Record<string, string>> = uz
+const ruTable: Partial<Record<string, string>> = ru
 
 export type TranslateVars = Record<string, string | number>
 
-/** The text for a key in the language in effect, Uzbek as the fallback, else the key itself. */
-export function translate(key: string, vars?: TranslateVars): string {
+/**
+ * The text for a key in the language in effect, Uzbek as the fallback, else the key itself.
+ * Keys are the dictionary's own, so a mistyped one is a type error; a key made from a value
+ * the server sends is checked with `hasTranslation` first.
+ */
+export function translate(key: DictKey, vars?: TranslateVars): string {
   let text = (appState.lang === 'ru' ? ruTable[key] : undefined) ?? uzTable[key] ?? key
   if (vars) {
     for (const [name, value] of Object.entries(vars)) {
@@ -24,7 +29,7 @@ export function translate(key: string, vars?: TranslateVars): string {
   return text
 }
 
-export function hasTranslation(key: string): boolean {
+export function hasTranslation(key: string): key is DictKey {
   return Object.hasOwn(uzTable, key)
 }
 
