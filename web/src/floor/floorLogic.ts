@@ -1,6 +1,7 @@
 import type { FloorLine, FloorTable } from '../api/records'
 import { minutesSince } from '../i18n/format'
 import { translate } from '../i18n/translate'
+import { ORDER_GRID } from '../theme/layout'
 
 const collator = new Intl.Collator()
 
@@ -42,10 +43,15 @@ export interface GridShape {
   fillers: number
 }
 
+/** One row of cards with the gap below it. */
+export const ORDER_ROW_STEP = ORDER_GRID.row + ORDER_GRID.gap
+
 /** Columns from the measured width, and empty cells so the grid ends on a whole row. */
 export function orderGrid(w: number, h: number, cards: number, narrow: boolean): GridShape {
-  const columns = Math.max(1, Math.floor((w - 16) / (narrow ? 160 : 230)))
-  const visibleRows = Math.max(1, Math.floor((h - 16) / 296))
+  const inner = (size: number) => size - 2 * ORDER_GRID.padding
+  const minColumn = narrow ? ORDER_GRID.minColumnNarrow : ORDER_GRID.minColumn
+  const columns = Math.max(1, Math.floor(inner(w) / minColumn))
+  const visibleRows = Math.max(1, Math.floor(inner(h) / ORDER_ROW_STEP))
   const rows = Math.max(visibleRows, Math.ceil(cards / columns))
   return { columns, fillers: Math.max(0, columns * rows - cards) }
 }
