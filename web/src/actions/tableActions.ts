@@ -3,7 +3,7 @@ import type { TableActionFields } from '../api/records'
 export type ActionKind = 'move' | 'merge' | 'transfer' | 'split' | 'discount' | 'guests'
 
 /** The table actions in the order the list shows them, each with its sign and label key. */
-export const ACTIONS: readonly { kind: ActionKind; sign: string; label: string }[] = [
+export const ACTIONS: readonly { kind: ActionKind; sign: string; label: `a_${ActionKind}` }[] = [
   { kind: 'move', sign: '⇄', label: 'a_move' },
   { kind: 'merge', sign: '⊕', label: 'a_merge' },
   { kind: 'transfer', sign: '⇢', label: 'a_transfer' },

@@ -12,7 +12,7 @@ export interface SplitChoice {
   total: number
 }
 
-function toastResult(result: PayResult, closedKey: string): void {
+function toastResult(result: PayResult, closedKey: 'closed' | 'splitClosed'): void {
   const change = Number(result.change)
   showToast(change > 0 ? translate('changeIs', { n: formatMoney(change) }) : translate(closedKey))
 }
