@@ -177,10 +177,12 @@ describe('table screen', () => {
       )
       assert.ok(hit, 'a tap in the middle of the toast reaches the screen under it')
       if (narrow) {
-        // "Hisob" sits under the toast at this size: a tap on it prints the bill.
+        // "Hisob" lies partly under the toast at this size: a tap there prints the bill.
         const b = (await bill.boundingBox())!
-        assert.ok(b.y + b.height > box.y, 'the toast overlaps "Hisob"')
-        await page.mouse.click(b.x + b.width / 2, box.y + box.height / 2)
+        const [left, right] = [Math.max(b.x, box.x), Math.min(b.x + b.width, box.x + box.width)]
+        const [top, bottom] = [Math.max(b.y, box.y), Math.min(b.y + b.height, box.y + box.height)]
+        assert.ok(left < right && top < bottom, 'the toast overlaps "Hisob"')
+        await page.mouse.click((left + right) / 2, (top + bottom) / 2)
         await toast(page, 'Hisob chiqarildi').waitFor()
       }
       await page.context().close()
