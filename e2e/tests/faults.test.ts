@@ -207,11 +207,39 @@ describe('table screen', () => {
       assert.ok(fit.whole, `"${text}" is not cut`)
       assert.ok(fit.h < 30, `"${text}" stays on one line`)
     }
-    const right = await page.locator('header .right').boundingBox()
-    assert.ok(right && right.x + right.width <= NARROW.width, 'the right group fits the bar')
+    assert.deepEqual(await headerOverlaps(page), [])
+
+    // The floor's header also holds the inside/outside switch in its middle.
+    await page.locator('[data-test=back]').click()
+    await page.locator('header .center').waitFor()
+    await page.locator('.oc').first().waitFor()
+    await screenshot(page, 'floor-header-offline-print-600x900')
+    assert.deepEqual(await headerOverlaps(page), [])
     await page.context().close()
   })
 })
+
+/** Pairs of header parts drawn over one another, or past the bar's right edge. */
+function headerOverlaps(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const bar = document.querySelector('header.bar')!.getBoundingClientRect()
+    const parts = [...document.querySelectorAll<HTMLElement>('header .left, header .center')]
+    parts.push(...document.querySelectorAll<HTMLElement>('header .right > *'))
+    const boxes = parts.map((el) => ({ name: el.className, r: el.getBoundingClientRect() }))
+    const found = boxes.filter((b) => b.r.right > bar.right).map((b) => `${b.name} overflows`)
+    boxes.forEach((a, i) =>
+      boxes.slice(i + 1).forEach((b) => {
+        const apart =
+          a.r.right <= b.r.left ||
+          b.r.right <= a.r.left ||
+          a.r.bottom <= b.r.top ||
+          b.r.bottom <= a.r.top
+        if (!apart) found.push(`${a.name} over ${b.name}`)
+      }),
+    )
+    return found
+  })
+}
 
 describe('connection loss', () => {
   test('a table that failed to load while offline loads once the stream is back', async () => {
