@@ -2,7 +2,7 @@
 // (Node writes through at once; nothing is corked), and a comment line every 15 s keeps idle
 // connections and proxies from timing the stream out.
 import type { ServerResponse } from 'node:http'
-import type { LiveEvent } from '../../web/src/api/records.ts'
+import type { LiveEvent } from 'tormo-contract'
 
 export const PING_MS = 15_000
 

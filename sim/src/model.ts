@@ -8,7 +8,7 @@ import type {
   OnlineOrder,
   PaymentMethod,
   PrintJob,
-} from '../../web/src/api/records.ts'
+} from 'tormo-contract'
 
 export type Role = 'cashier' | 'waiter' | 'manager'
 

@@ -1,6 +1,6 @@
 // The stand-in POS server's state and the few services every rule needs: the clock, ids,
 // live events and lookups that refuse unknown ids with a 404.
-import type { LiveEvent } from '../../web/src/api/records.ts'
+import type { LiveEvent } from 'tormo-contract'
 import { notFound } from './http/errors.ts'
 import type { CheckRecord, PosState, TableRecord } from './model.ts'
 import { createSeed, type SeedOptions } from './seed/index.ts'

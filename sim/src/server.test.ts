@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest'
-import type { LiveEvent } from '../../web/src/api/records.ts'
+import type { LiveEvent } from 'tormo-contract'
 import { startSim, type RunningSim } from './server.ts'
 
 let sim: RunningSim

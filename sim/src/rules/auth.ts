@@ -1,6 +1,6 @@
 // Sign-in by PIN, bearer tokens, permissions and manager confirmation.
 import { randomBytes } from 'node:crypto'
-import type { Session } from '../../../web/src/api/records.ts'
+import type { Session } from 'tormo-contract'
 import { badRequest, forbidden, unauthorized } from '../http/errors.ts'
 import type { StaffMember } from '../model.ts'
 import type { Pos } from '../pos.ts'

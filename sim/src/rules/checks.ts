@@ -1,6 +1,6 @@
 // Open checks: their amounts, and the everyday operations of the table screen (add, delete
 // unsent, send to the kitchen, print the bill, attach a guest).
-import type { TableView } from '../../../web/src/api/records.ts'
+import type { TableView } from 'tormo-contract'
 import { badRequest, conflict, notFound } from '../http/errors.ts'
 import { asBody, list, text } from '../http/fields.ts'
 import type { CheckRecord, LineRecord, StaffMember } from '../model.ts'

@@ -1,5 +1,5 @@
 // The floor: halls and tables with what the order cards show of each open check.
-import type { Floor, FloorTable, StationStatus } from '../../../web/src/api/records.ts'
+import type { Floor, FloorTable, StationStatus } from 'tormo-contract'
 import type { Pos } from '../pos.ts'
 import { amountsOf, billAtOf } from './checks.ts'
 import { failedPrints } from './printer.ts'

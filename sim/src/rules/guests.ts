@@ -1,5 +1,5 @@
 // The restaurant's known guests, found by phone. Their amounts are in so'm, not minor units.
-import type { Guest, GuestDetail } from '../../../web/src/api/records.ts'
+import type { Guest, GuestDetail } from 'tormo-contract'
 import { badRequest, conflict, notFound } from '../http/errors.ts'
 import { asBody, text } from '../http/fields.ts'
 import type { CheckRecord, GuestRecord } from '../model.ts'

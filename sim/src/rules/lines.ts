@@ -1,6 +1,6 @@
 // Order lines: turning an ItemRequest into a priced check line, checking the modifier rules
 // of the item (required, minimum, maximum, stopped options) the way the menu declares them.
-import type { ItemRequest, MenuItem } from '../../../web/src/api/records.ts'
+import type { ItemRequest, MenuItem } from 'tormo-contract'
 import { badRequest, conflict, notFound } from '../http/errors.ts'
 import { asBody, integer, list, text } from '../http/fields.ts'
 import type { LineRecord } from '../model.ts'

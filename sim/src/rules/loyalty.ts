@@ -6,7 +6,7 @@ import type {
   LoyaltyApplyResult,
   LoyaltyGuest,
   LoyaltyStatus,
-} from '../../../web/src/api/records.ts'
+} from 'tormo-contract'
 import { badRequest, conflict, notFound, unavailable } from '../http/errors.ts'
 import { asBody, integer, list, text } from '../http/fields.ts'
 import type { CheckRecord, ClosedCheckRecord, LoyaltyGuestRecord } from '../model.ts'

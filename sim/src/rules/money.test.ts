@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { Payment } from '../../../web/src/api/records.ts'
+import type { Payment } from 'tormo-contract'
 import { checkAmounts, percentOf, settle, toWholeSom } from './money.ts'
 
 describe('rounding', () => {

@@ -1,7 +1,7 @@
 // Money arithmetic of a check. Amounts are integers in minor units (hundredths of a so'm);
 // payments arrive in whole so'm. Every rounding goes to the nearest integer, halves upward,
 // the same rule the station uses for its own estimates, so both sides agree to the unit.
-import type { Payment, PaymentMethod } from '../../../web/src/api/records.ts'
+import type { Payment, PaymentMethod } from 'tormo-contract'
 
 export function roundHalfUp(x: number): number {
   return Math.floor(x + 0.5)

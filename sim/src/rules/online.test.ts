@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { LiveEvent } from '../../../web/src/api/records.ts'
+import type { LiveEvent } from 'tormo-contract'
 import { createOnline, DELIVERY_FEE, onlineOrders } from './online.ts'
 import { callerFor, demoPos, PINS, refusal } from './testing.ts'
 

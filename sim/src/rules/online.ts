@@ -4,7 +4,7 @@ import type {
   OnlineOrder,
   OnlineOrderMode,
   OnlineOrdersAnswer,
-} from '../../../web/src/api/records.ts'
+} from 'tormo-contract'
 import { badRequest, notFound } from '../http/errors.ts'
 import { asBody, list, oneOf, text } from '../http/fields.ts'
 import type { Pos } from '../pos.ts'

@@ -1,5 +1,5 @@
 // Taking payment for a whole check or for a part of its lines split off into a check of its own.
-import type { Payment, PayResult } from '../../../web/src/api/records.ts'
+import type { Payment, PayResult } from 'tormo-contract'
 import { badRequest, conflict } from '../http/errors.ts'
 import { asBody, integer, list, oneOf, text } from '../http/fields.ts'
 import type { CheckRecord, LineRecord } from '../model.ts'

@@ -1,6 +1,6 @@
 // The receipt printer. Jobs print at once while the printer works; while it is switched to
 // failing (a test control) they stay in the queue as failed until a retry succeeds.
-import type { PrintJob } from '../../../web/src/api/records.ts'
+import type { PrintJob } from 'tormo-contract'
 import { conflict, notFound, unavailable } from '../http/errors.ts'
 import type { PrintJobRecord } from '../model.ts'
 import type { Pos } from '../pos.ts'

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { PaymentMethod } from '../../../web/src/api/records.ts'
+import type { PaymentMethod } from 'tormo-contract'
 import type { Pos } from '../pos.ts'
 import type { Caller } from './auth.ts'
 import { closeShift, currentShift, expectedCash, openShift, refund, xReport } from './shift.ts'

@@ -7,7 +7,7 @@ import type {
   ShiftAnswer,
   ShiftReport,
   ShiftStats,
-} from '../../../web/src/api/records.ts'
+} from 'tormo-contract'
 import { badRequest, conflict, notFound } from '../http/errors.ts'
 import { asBody, integer, text } from '../http/fields.ts'
 import type { ClosedCheckRecord, ShiftRecord } from '../model.ts'

@@ -1,6 +1,6 @@
 // Demo shift history: the previous shift closed, the current one open since the morning with
 // a few checks paid (one refunded) and two voids.
-import type { PaymentMethod } from '../../../web/src/api/records.ts'
+import type { PaymentMethod } from 'tormo-contract'
 import type { ClosedCheckRecord, PosState } from '../model.ts'
 
 const som = (n: number) => n * 100

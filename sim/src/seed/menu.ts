@@ -1,5 +1,5 @@
 // The demo menu of an Uzbek restaurant. Prices are in minor units (so'm × 100).
-import type { MenuCategory, MenuItem, ModifierGroup } from '../../../web/src/api/records.ts'
+import type { MenuCategory, MenuItem, ModifierGroup } from 'tormo-contract'
 
 const som = (n: number) => n * 100
 

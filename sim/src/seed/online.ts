@@ -1,5 +1,5 @@
 // Demo external orders and delivery aggregators.
-import type { Aggregator, OnlineOrder } from '../../../web/src/api/records.ts'
+import type { Aggregator, OnlineOrder } from 'tormo-contract'
 
 export function seedAggregators(): Aggregator[] {
   return [

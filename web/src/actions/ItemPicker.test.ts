@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { CheckLine, TableView } from '../api/records'
+import type { CheckLine, TableView } from 'tormo-contract'
 import { ItemPicker } from './ItemPicker'
 
 const line = (

@@ -1,5 +1,5 @@
 import { reactive } from 'vue'
-import type { CheckLine, LinePortion, TableView } from '../api/records'
+import type { CheckLine, LinePortion, TableView } from 'tormo-contract'
 
 /** Rounds to the nearest integer, halves upward, as the POS server rounds its amounts. */
 function roundHalfUp(x: number): number {

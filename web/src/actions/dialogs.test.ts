@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
-import type { CheckLine, Floor, TableView } from '../api/records'
+import type { CheckLine, Floor, TableView } from 'tormo-contract'
 import ActionsDialog from './ActionsDialog.vue'
 import GuestCountDialog from './GuestCountDialog.vue'
 import ItemPickDialog from './ItemPickDialog.vue'

@@ -1,4 +1,4 @@
-import type { TableActionFields } from '../api/records'
+import type { TableActionFields } from 'tormo-contract'
 
 export type ActionKind = 'move' | 'merge' | 'transfer' | 'split' | 'discount' | 'guests'
 

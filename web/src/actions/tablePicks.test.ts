@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest'
-import type { Floor } from '../api/records'
+import type { Floor } from 'tormo-contract'
 import { tableChoices } from './tablePicks'
 
 const floor: Floor = {

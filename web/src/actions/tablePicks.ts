@@ -1,4 +1,4 @@
-import type { Floor, FloorTable } from '../api/records'
+import type { Floor, FloorTable } from 'tormo-contract'
 
 export interface TableChoice {
   table: FloorTable

@@ -1,5 +1,5 @@
 import { ref, type Ref } from 'vue'
-import type { LinePortion, TableActionFields, TableActionKind, TableView } from '../api/records'
+import type { LinePortion, TableActionFields, TableActionKind, TableView } from 'tormo-contract'
 import { api } from '../api/api'
 import { withToast } from '../api/request'
 import { translate } from '../i18n/translate'

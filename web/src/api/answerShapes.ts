@@ -1,4 +1,4 @@
-import type { Floor, TableView } from './records'
+import type { Floor, TableView } from 'tormo-contract'
 
 // Screens draw straight from these answers; one missing its core fields (an empty 200 from a
 // broken server) is refused as a bad format, so the screen keeps what it showed.

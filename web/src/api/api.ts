@@ -24,7 +24,7 @@ import type {
   TableActionFields,
   TableActionKind,
   TableView,
-} from './records'
+} from 'tormo-contract'
 import { isFloor, isTableView } from './answerShapes'
 import { ApiError, apiRequest, enc } from './request'
 

@@ -1,4 +1,4 @@
-import type { ErrorBody } from './records'
+import type { ErrorBody } from 'tormo-contract'
 import { appState, showToast } from '../state/appState'
 
 export const UNREACHABLE = 'Kassa serveri javob bermadi'

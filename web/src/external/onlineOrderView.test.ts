@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest'
-import type { OnlineOrder } from '../api/records'
+import type { OnlineOrder } from 'tormo-contract'
 import { cardLines, customerOf, isPickup, sourceOf } from './onlineOrderView'
 
 const order = (extra: Partial<OnlineOrder>): OnlineOrder => ({

@@ -1,6 +1,6 @@
 // How one external order reads on its card. Orders come from sites, apps and aggregators, so
 // every field but the id may be missing or spelt in another case.
-import type { OnlineOrder, OnlineOrderLine } from '../api/records'
+import type { OnlineOrder, OnlineOrderLine } from 'tormo-contract'
 
 export const SHOWN_LINES = 6
 

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { ItemRequest, MenuItem } from '../api/records'
+import type { ItemRequest, MenuItem } from 'tormo-contract'
 import { addRequest, lineFor, linesCount, linesTotal, stepQty, type OrderLine } from './orderLines'
 
 const osh: MenuItem = {

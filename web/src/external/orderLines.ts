@@ -1,6 +1,6 @@
 // The lines of an external order as the cashier builds it from the menu. Lines are replaced,
 // never changed in place, so a screen holding the list in a ref sees every change.
-import type { ItemRequest, MenuItem, ModifierOption } from '../api/records'
+import type { ItemRequest, MenuItem, ModifierOption } from 'tormo-contract'
 
 export interface OrderLine {
   /** What is sent; its `qty` is the line's quantity. */

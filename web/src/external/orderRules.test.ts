@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { Guest } from '../api/records'
+import type { Guest } from 'tormo-contract'
 import { appState } from '../state/appState'
 import type { OrderLine } from './orderLines'
 import {

@@ -1,6 +1,6 @@
 // What an external order needs before it can go to the POS server, and what is sent. Switching
 // modes keeps everything typed; only the fields of the mode in force at sending go out.
-import type { CreateOnlineRequest, Guest, OnlineOrderMode } from '../api/records'
+import type { CreateOnlineRequest, Guest, OnlineOrderMode } from 'tormo-contract'
 import { formatPhone } from '../i18n/format'
 import type { OrderLine } from './orderLines'
 

@@ -1,7 +1,7 @@
 // The state of the external order form: the menu to pick from, what the cashier has typed,
 // and the one request that sends it. A failed send leaves everything as it was typed.
 import { computed, reactive, ref, shallowRef } from 'vue'
-import type { Aggregator, ItemRequest } from '../api/records'
+import type { Aggregator, ItemRequest } from 'tormo-contract'
 import { api } from '../api/api'
 import { withToast } from '../api/request'
 import { translate } from '../i18n/translate'

@@ -1,6 +1,6 @@
 // The floor's outside mode: the external orders that wait, for cashiers allowed to take them.
 import { computed, ref, shallowRef, watch } from 'vue'
-import type { OnlineOrder } from '../api/records'
+import type { OnlineOrder } from 'tormo-contract'
 import { api } from '../api/api'
 import { hasPerm } from '../state/appState'
 

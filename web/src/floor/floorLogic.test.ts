@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { FloorTable } from '../api/records'
+import type { FloorTable } from 'tormo-contract'
 import { appState } from '../state/appState'
 import { cardColour, elapsedLabel, lineColour, openTables, orderGrid } from './floorLogic'
 

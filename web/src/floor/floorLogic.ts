@@ -1,4 +1,4 @@
-import type { FloorLine, FloorTable } from '../api/records'
+import type { FloorLine, FloorTable } from 'tormo-contract'
 import { minutesSince } from '../i18n/format'
 import { translate } from '../i18n/translate'
 import { ORDER_GRID } from '../theme/layout'

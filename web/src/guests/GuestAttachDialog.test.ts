@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
-import type { Guest } from '../api/records'
+import type { Guest } from 'tormo-contract'
 import { ApiError } from '../api/request'
 import { appState } from '../state/appState'
 import GuestAttachDialog from './GuestAttachDialog.vue'

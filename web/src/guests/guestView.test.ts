@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, test } from 'vitest'
-import type { GuestOrder } from '../api/records'
+import type { GuestOrder } from 'tormo-contract'
 import { appState } from '../state/appState'
 import {
   channelLabel,

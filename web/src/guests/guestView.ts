@@ -1,6 +1,6 @@
 // How guests and their past orders are shown. Guest amounts come in so'm, while the money
 // formatter takes minor units like the rest of the API.
-import type { GuestDetail, GuestOrder } from '../api/records'
+import type { GuestDetail, GuestOrder } from 'tormo-contract'
 import { formatDayTime, formatMoney, formatPhone } from '../i18n/format'
 import { hasTranslation, translate } from '../i18n/translate'
 

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, test } from 'vitest'
-import type { Session } from '../api/records'
+import type { Session } from 'tormo-contract'
 import { appState } from '../state/appState'
 import { ru } from './ru'
 import { hasTranslation, setDeviceLang, translate } from './translate'

@@ -1,5 +1,5 @@
 import { onMounted, onUnmounted } from 'vue'
-import type { LiveEvent } from '../api/records'
+import type { LiveEvent } from 'tormo-contract'
 import { api } from '../api/api'
 import { appState } from '../state/appState'
 import { FIRST_DELAY_MS, nextDelay } from './backoff'

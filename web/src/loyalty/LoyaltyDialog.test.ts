@@ -1,6 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
-import type { LoyaltyGuest, LoyaltyStatus } from '../api/records'
+import type { LoyaltyGuest, LoyaltyStatus } from 'tormo-contract'
 import { ApiError } from '../api/request'
 import { appState } from '../state/appState'
 import LoyaltyDialog from './LoyaltyDialog.vue'

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, test } from 'vitest'
-import type { LoyaltyGuest } from '../api/records'
+import type { LoyaltyGuest } from 'tormo-contract'
 import { appState } from '../state/appState'
 import {
   applyRequest,

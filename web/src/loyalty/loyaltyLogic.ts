@@ -1,6 +1,6 @@
 // What the loyalty drawer works out from the found guest and the cashier's typing. The POS
 // server does the loyalty arithmetic; the station only reads amounts and builds the request.
-import type { LoyaltyApplyRequest, LoyaltyGuest, LoyaltyResult } from '../api/records'
+import type { LoyaltyApplyRequest, LoyaltyGuest, LoyaltyResult } from 'tormo-contract'
 import { formatMoney } from '../i18n/format'
 import { translate } from '../i18n/translate'
 

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { MenuItem, ModifierGroup } from '../api/records'
+import type { MenuItem, ModifierGroup } from 'tormo-contract'
 import { groupMinimum, ModifierSelection } from './ModifierSelection'
 
 const opt = (id: string, price = 0, stopped = false) => ({ id, name: id, price, stopped })

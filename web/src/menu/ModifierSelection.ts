@@ -1,5 +1,5 @@
 import { reactive } from 'vue'
-import type { ItemRequest, MenuItem, ModifierGroup, ModifierOption } from '../api/records'
+import type { ItemRequest, MenuItem, ModifierGroup, ModifierOption } from 'tormo-contract'
 import { modifierGroups } from './prepareMenu'
 
 export function groupMinimum(group: ModifierGroup): number {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { Menu, MenuItem } from '../api/records'
+import type { Menu, MenuItem } from 'tormo-contract'
 import { itemTap, menuImageSrc, prepareMenu, visibleItems } from './prepareMenu'
 
 const it = (

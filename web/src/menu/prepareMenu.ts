@@ -1,4 +1,4 @@
-import type { ItemRequest, Menu, MenuCategory, MenuItem, ModifierGroup } from '../api/records'
+import type { ItemRequest, Menu, MenuCategory, MenuItem, ModifierGroup } from 'tormo-contract'
 
 export interface PreparedMenu {
   cats: MenuCategory[]

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { PaymentMethod } from '../api/records'
+import type { PaymentMethod } from 'tormo-contract'
 import { enteredAmount, PaymentPlan } from './PaymentPlan'
 
 /** A plan of `totalMinor` with parts already taken. */

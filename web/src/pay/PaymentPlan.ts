@@ -1,5 +1,5 @@
 import { reactive } from 'vue'
-import type { Payment, PaymentMethod } from '../api/records'
+import type { Payment, PaymentMethod } from 'tormo-contract'
 import { minorToMajor } from '../i18n/format'
 
 export const PAYMENT_METHODS: readonly PaymentMethod[] = ['CASH', 'CARD', 'ONLINE']

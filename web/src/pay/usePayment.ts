@@ -1,5 +1,5 @@
 import { ref, shallowRef } from 'vue'
-import type { LinePortion, Payment, PayResult } from '../api/records'
+import type { LinePortion, Payment, PayResult } from 'tormo-contract'
 import { api } from '../api/api'
 import { withToast } from '../api/request'
 import { formatMoney } from '../i18n/format'

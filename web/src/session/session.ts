@@ -1,4 +1,4 @@
-import type { Appearance, Session } from '../api/records'
+import type { Appearance, Session } from 'tormo-contract'
 import { api } from '../api/api'
 import { apiRequest, onSessionRejected } from '../api/request'
 import { sessionLang } from '../i18n/translate'

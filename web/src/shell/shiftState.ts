@@ -1,5 +1,5 @@
 import { ref, watch } from 'vue'
-import type { Shift } from '../api/records'
+import type { Shift } from 'tormo-contract'
 import { api } from '../api/api'
 import { appState } from '../state/appState'
 

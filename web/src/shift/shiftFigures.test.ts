@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest'
-import type { ShiftReport } from '../api/records'
+import type { ShiftReport } from 'tormo-contract'
 import {
   cashDifference,
   cashFromDigits,

@@ -1,6 +1,6 @@
 // What the shift dialog shows of a report and of the cash the cashier types. The server
 // computes every figure; these functions only choose rows and format them.
-import type { ClosedCheck, ShiftReport } from '../api/records'
+import type { ClosedCheck, ShiftReport } from 'tormo-contract'
 import { formatAmount, formatMoney, formatShiftTime, minorToMajor } from '../i18n/format'
 import type { DictKey } from '../i18n/uz'
 

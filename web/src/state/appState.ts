@@ -1,5 +1,5 @@
 import { reactive } from 'vue'
-import type { Permission, Session, StationStatus } from '../api/records'
+import type { Permission, Session, StationStatus } from 'tormo-contract'
 import { readLocal, readSession } from './storage'
 
 export interface Toast {

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest'
-import type { CheckLine } from '../api/records'
+import type { CheckLine } from 'tormo-contract'
 import { liveCount, modifierText, sentRounds, unsentLines } from './checkLines'
 
 const line = (id: string, round: number, extra: Partial<CheckLine> = {}): CheckLine => ({

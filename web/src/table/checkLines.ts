@@ -1,4 +1,4 @@
-import type { CheckLine } from '../api/records'
+import type { CheckLine } from 'tormo-contract'
 
 export interface Round {
   round: number

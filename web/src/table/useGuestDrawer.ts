@@ -1,5 +1,5 @@
 import { ref } from 'vue'
-import type { Guest } from '../api/records'
+import type { Guest } from 'tormo-contract'
 import { api } from '../api/api'
 import { withToast } from '../api/request'
 import { translate } from '../i18n/translate'
