@@ -1,0 +1,8 @@
+// The entry of the window module (tormo-window.so): openWindow behind a C name.
+#include "window/open_window.hpp"
+#include "window/window_module.hpp"
+
+extern "C" __attribute__((visibility("default"))) int tormoOpenWindow(const char* uiUrl,
+                                                                      int fullscreen) {
+    return openWindow(uiUrl, fullscreen != 0) ? 1 : 0;
+}
