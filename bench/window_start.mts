@@ -8,6 +8,8 @@
 //   - resident memory of the running launcher (`tormo` showing its UI) and of its web-view
 //     processes, beside the bare window's.
 // Run under an X display: xvfb-run -a -s "-screen 0 1920x1080x24" npx tsx bench/window_start.mts
+// With BEFORE=path/to/an/older/tormo, that build runs alongside as "tormo (before)", for
+// before/after figures from the same run.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process'
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs'
 import { createServer } from 'node:http'
@@ -124,19 +126,21 @@ const probe = join(release, 'window_probe')
 const tormo = join(release, 'tormo')
 
 // Start-up, alternated so that all see the same machine load; one warm-up each.
+const before = process.env.BEFORE ? resolve(process.env.BEFORE) : undefined
 const contenders: Array<[string, string, string[]]> = [
   ['tormo (launcher)', tormo, ['--url', base]],
+  ...(before ? [['tormo (before)', before, ['--url', base]] as [string, string, string[]]] : []),
   ['kiosk window only', probe, [base + '/']],
   ['bare WebKitGTK', bare, [base + '/']],
 ]
 const times = new Map<string, number[]>(contenders.map(([name]) => [name, []]))
-const readiness: number[] = []
+const readiness = new Map<string, number[]>(contenders.map(([name]) => [name, []]))
 for (const [, program, args] of contenders) await timeToPaint(program, args)
 for (let i = 0; i < runs; i++)
   for (const [name, program, args] of contenders) {
     const [elapsed, checked] = await timeToPaint(program, args)
     times.get(name)!.push(elapsed)
-    if (checked) readiness.push(checked)
+    if (checked) readiness.get(name)!.push(checked)
   }
 
 // Memory of the real launcher showing its UI, and of the bare window on the same page.
@@ -164,11 +168,20 @@ for (const [name, list] of times) {
   const line = `  ${name.padEnd(18)}${ms(median(list)).padStart(8)}  ${paired}× (paired)`
   console.log(`${line}   [${list.map(ms).join(', ')}]`)
 }
-console.log(`  of which tormo's start to its readiness check: ${ms(median(readiness))}`)
+for (const [name, list] of readiness)
+  if (list.length)
+    console.log(`  of which ${name}'s start to its readiness check: ${ms(median(list))}`)
 console.log('  (goal: the launcher within 1.2× of the bare window)')
 console.log('launcher binary')
 console.log(`  as built          ${(statSync(tormo).size / 1024).toFixed(0)} KiB`)
 console.log(`  stripped          ${(statSync(stripped).size / 1024).toFixed(0)} KiB`)
+const windowModule = join(release, 'tormo-window.so')
+if (existsSync(windowModule)) {
+  execFileSync('strip', ['-o', stripped + '.so', windowModule])
+  console.log(
+    `  window module     ${(statSync(stripped + '.so').size / 1024).toFixed(0)} KiB stripped`,
+  )
+}
 const total = (list: Array<{ mib: number }>) => list.reduce((sum, m) => sum + m.mib, 0)
 console.log('resident memory 8 s after start: tormo showing its UI | bare WebKitGTK window')
 for (let i = 0; i < Math.max(memory.length, bareMemory.length); i++) {

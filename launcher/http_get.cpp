@@ -70,8 +70,12 @@ httpGetResult httpGet(const std::string& url, std::chrono::milliseconds limit, b
         parsed.target->host.empty())
         return result;
     asio::ssl::context tls(asio::ssl::context::tls_client);
-    tls.set_default_verify_paths();
-    tls.set_verify_mode(asio::ssl::verify_peer);
+    // Reading the system's certificate authorities takes tens of milliseconds, on the way to
+    // the first window: only an HTTPS address needs them.
+    if (parsed.target->scheme == "https") {
+        tls.set_default_verify_paths();
+        tls.set_verify_mode(asio::ssl::verify_peer);
+    }
     {
         // Everything runs on this private context; when the limit passes, whatever is still
         // pending is dropped with the context, which closes the socket.

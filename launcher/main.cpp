@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
         return help ? 0 : 2;
     }
 
+    // The window's libraries load while the POS server is looked for and the UI server starts.
+    prepareWindow();
     const std::string baseUrl = resolveURL(commandLine.values.url);
     waitReady(baseUrl, readinessBudget);
 

@@ -108,4 +108,26 @@ TEST_F(BrowserFallback, OpensTheDefaultBrowserOnTheLoopbackServer) {
     EXPECT_FALSE(tormo.waitForExit(0ms).has_value()); // still waiting for the page to go idle
 }
 
+#ifndef _WIN32
+// The Linux window lives in a module beside the executable. An executable installed without it
+// says so once and serves the page in the default browser, even where GTK is asked for a
+// display (GDK_BACKEND: a real DISPLAY would make xdg-open pass over the recording $BROWSER).
+TEST_F(BrowserFallback, WithoutItsWindowModuleTheExecutableUsesTheBrowser) {
+    scriptedServer pos([](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+    });
+    const auto alone = folder / "tormo";
+    std::filesystem::copy_file(tormoPath(), alone);
+    auto environment = quietEnvironment;
+    environment.push_back("BROWSER=" + script.string());
+    environment.push_back("GDK_BACKEND=x11");
+    childProcess tormo(alone.string(), {"-url", pos.url()}, environment);
+
+    std::string url = waitForOpenedUrl();
+    EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url << tormo.output();
+    EXPECT_TRUE(tormo.waitForOutput(" tormo: oyna moduli yuklanmadi: ", 1s)) << tormo.output();
+    EXPECT_FALSE(tormo.waitForExit(0ms).has_value());
+}
+#endif
+
 } // namespace

@@ -659,7 +659,11 @@ asio::awaitable<void> proxyErrorHandler(exchange& ex) {
 std::function<asio::awaitable<void>(exchange&)> makeProxy(const upstreamTarget& target) {
     auto state = std::make_shared<proxyState>();
     state->target = target;
-    state->tls.set_default_verify_paths();
-    state->tls.set_verify_mode(ssl::verify_peer);
+    // Reading the system's certificate authorities takes tens of milliseconds of start-up:
+    // only a POS server reached over HTTPS needs them.
+    if (target.scheme == "https") {
+        state->tls.set_default_verify_paths();
+        state->tls.set_verify_mode(ssl::verify_peer);
+    }
     return [state](exchange& ex) -> asio::awaitable<void> { co_await proxyRequest(ex, *state); };
 }

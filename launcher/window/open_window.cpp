@@ -44,6 +44,8 @@ void nativeWebView(webViewWindow& window) {
 
 } // namespace
 
+void prepareWindow() {}
+
 bool openWindow(const std::string& uiUrl, bool fullscreen) {
     if (!webViewRuntimeReady())
         return false;

@@ -6,3 +6,8 @@
 // when no window could be created (the caller then falls back to the default browser).
 // `fullscreen` false gives an ordinary framed, resizable window.
 bool openWindow(const std::string& uiUrl, bool fullscreen);
+
+// Starts, in the background, what openWindow will need (on Linux, loading the window module),
+// so that it overlaps the launcher's other start-up steps. Optional; call it at most once,
+// before openWindow.
+void prepareWindow();
