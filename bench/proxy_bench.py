@@ -11,7 +11,9 @@ generator (wrk, pinned to the last core while the servers share the first):
   - memory per idle keep-alive connection and per open event stream, tormo and nginx.
 Prints a table and the ratios ours/nginx. Not a test: figures depend on the machine.
 
-Usage: python3 bench/proxy_bench.py [--tormo build/release/tormo] [--seconds 10]
+Usage: python3 bench/proxy_bench.py [--tormo build/release/tormo] [--before OLDER_TORMO]
+                                    [--seconds 10]
+With --before, an older build runs the same measures in the same run, for before/after ratios.
 Needs nginx, wrk and taskset (Debian: nginx-light wrk util-linux).
 """
 import argparse
@@ -275,6 +277,7 @@ def start_tormo(binary, base_url, cpu, folder):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tormo", default=os.path.join(ROOT, "build", "release", "tormo"))
+    parser.add_argument("--before", help="an older tormo build, measured alongside")
     parser.add_argument("--seconds", type=int, default=10)
     parser.add_argument("--connections", type=int, default=50)
     args = parser.parse_args()
@@ -315,6 +318,13 @@ def main():
                                                   server_cpu, folder)
     tormo_host = f"127.0.0.1:{tormo_port}"
     nginx_host = f"127.0.0.1:{nginx_proxy_port}"
+    older = []  # (process, port, events process, events port) of the --before build
+    if args.before:
+        p, port = start_tormo(args.before, f"http://127.0.0.1:{up_port}", server_cpu, folder)
+        older.append(p)
+        pe, eport = start_tormo(args.before, f"http://127.0.0.1:{events.port}", server_cpu, folder)
+        older.append(pe)
+        older_port, older_events_port = port, eport
     try:
         runs = [
             measure_load("direct", f"http://127.0.0.1:{up_port}/api/tables/12", upstream.pids(),
@@ -324,9 +334,14 @@ def main():
             measure_load("nginx", f"http://{nginx_host}/api/tables/12", proxy.pids(),
                          args.seconds, args.connections, load_cpu),
         ]
+        if older:
+            runs.append(measure_load("before", f"http://127.0.0.1:{older_port}/api/tables/12",
+                                     [older[0].pid], args.seconds, args.connections, load_cpu))
         direct_delays = relay_delays(events.port, f"127.0.0.1:{events.port}", 400)
         tormo_delays = relay_delays(tormo_events_port, f"127.0.0.1:{tormo_events_port}", 400)
         nginx_delays = relay_delays(nginx_proxy_port, nginx_host, 400)
+        older_delays = (relay_delays(older_events_port, f"127.0.0.1:{older_events_port}", 400)
+                        if older else [])
 
         idle_count, stream_count = 1000, 200
         memory = {
@@ -340,9 +355,15 @@ def main():
             "nginx stream": memory_per("nginx", proxy.pids(), open_streams, nginx_proxy_port,
                                        nginx_host, stream_count),
         }
+        if older:
+            memory["before idle"] = memory_per("before", [older[0].pid], open_idle_connections,
+                                               older_port, f"127.0.0.1:{older_port}", idle_count)
+            memory["before stream"] = memory_per("before", [older[1].pid], open_streams,
+                                                 older_events_port,
+                                                 f"127.0.0.1:{older_events_port}", stream_count)
         tormo_idle_rss = rss_kib([tormo.pid])
     finally:
-        for p in (tormo, tormo_events):
+        for p in (tormo, tormo_events, *older):
             p.terminate()
             p.wait()
         upstream.stop()
@@ -355,13 +376,14 @@ def main():
     for r in runs:
         print(f"{r['name']:<8} {r['rps']:>10.0f} {r['p50']:>8.3f} {r['p99']:>8.3f} "
               f"{r['cpu_us']:>11.2f} {r['errors']:>8}")
-    ours, theirs = runs[1], runs[2]
-    print()
-    print("ratios tormo/nginx (goal):")
-    print(f"  CPU per request   {ours['cpu_us'] / theirs['cpu_us']:.2f}  (<= 0.80)")
-    print(f"  throughput        {ours['rps'] / theirs['rps']:.2f}  (>= 1.20)")
-    print(f"  p50 latency       {ours['p50'] / theirs['p50']:.2f}")
-    print(f"  p99 latency       {ours['p99'] / theirs['p99']:.2f}")
+    theirs = runs[2]
+    for ours in [runs[1]] + runs[3:]:
+        print()
+        print(f"ratios {ours['name']}/nginx (goal):")
+        print(f"  CPU per request   {ours['cpu_us'] / theirs['cpu_us']:.2f}  (<= 0.80)")
+        print(f"  throughput        {ours['rps'] / theirs['rps']:.2f}  (>= 1.20)")
+        print(f"  p50 latency       {ours['p50'] / theirs['p50']:.2f}")
+        print(f"  p99 latency       {ours['p99'] / theirs['p99']:.2f}")
     print()
     print(f"SSE relay delay, {len(direct_delays)} events (us): "
           f"direct p50 {percentile(direct_delays, 50):.0f} p99 {percentile(direct_delays, 99):.0f}; "
@@ -370,12 +392,19 @@ def main():
     print(f"  tormo p99 - direct p99 = {(percentile(tormo_delays, 99) - percentile(direct_delays, 99)) / 1000:.3f} ms "
           f"(goal <= 0.2 ms); nginx p99 - direct p99 = "
           f"{(percentile(nginx_delays, 99) - percentile(direct_delays, 99)) / 1000:.3f} ms")
+    if older_delays:
+        print(f"  before p50 {percentile(older_delays, 50):.0f} p99 {percentile(older_delays, 99):.0f}; "
+              f"before p99 - direct p99 = "
+              f"{(percentile(older_delays, 99) - percentile(direct_delays, 99)) / 1000:.3f} ms")
     print()
     print("memory per connection (bytes of RSS):")
     print(f"  idle keep-alive   tormo {memory['tormo idle']:>8.0f}   nginx {memory['nginx idle']:>8.0f}"
           f"   ratio {memory['tormo idle'] / max(memory['nginx idle'], 1):.2f}  (<= 1.00)")
     print(f"  open event stream tormo {memory['tormo stream']:>8.0f}   nginx {memory['nginx stream']:>8.0f}"
           f"   ratio {memory['tormo stream'] / max(memory['nginx stream'], 1):.2f}  (<= 1.00)")
+    if older:
+        print(f"  before: idle keep-alive {memory['before idle']:.0f}, "
+              f"open event stream {memory['before stream']:.0f}")
     print(f"  tormo RSS after the run: {tormo_idle_rss} KiB")
 
 
