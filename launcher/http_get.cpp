@@ -1,5 +1,6 @@
 #include "http_get.hpp"
 
+#include "platform/tls_trust.hpp"
 #include "ui/target.hpp"
 
 #include <boost/asio.hpp>
@@ -70,7 +71,7 @@ httpGetResult httpGet(const std::string& url, std::chrono::milliseconds limit, b
         parsed.target->host.empty())
         return result;
     asio::ssl::context tls(asio::ssl::context::tls_client);
-    tls.set_default_verify_paths();
+    trustSystemCertificates(tls.native_handle());
     tls.set_verify_mode(asio::ssl::verify_peer);
     {
         // Everything runs on this private context; when the limit passes, whatever is still

@@ -1,11 +1,12 @@
 #include "ui/file_tree.hpp"
 
+#include "utf8_path.hpp"
+
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sys/stat.h>
 
 bool validTreeName(std::string_view name) {
     if (name == ".")
@@ -88,14 +89,23 @@ class folder final : public fileTree {
             *why = treeError::notFound;
         if (!validTreeName(name))
             return std::nullopt;
-        struct stat info {};
-        if (::stat(pathOf(name).c_str(), &info) != 0) {
-            if (why && errno == EACCES)
+        std::error_code ec;
+        const auto path = pathOf(name);
+        const auto status = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::exists(status)) {
+            if (why && ec == std::errc::permission_denied)
                 *why = treeError::forbidden;
             return std::nullopt;
         }
-        return treeEntry{S_ISDIR(info.st_mode), static_cast<std::uint64_t>(info.st_size),
-                         static_cast<std::int64_t>(info.st_mtime)};
+        const bool directory = std::filesystem::is_directory(status);
+        const auto size = directory ? 0 : std::filesystem::file_size(path, ec);
+        const auto written = std::filesystem::last_write_time(path, ec);
+        if (ec)
+            return std::nullopt;
+        const auto modified = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(written).time_since_epoch());
+        return treeEntry{directory, static_cast<std::uint64_t>(size),
+                         static_cast<std::int64_t>(modified.count())};
     }
 
     std::optional<std::string_view> read(std::string_view name,
@@ -117,7 +127,7 @@ class folder final : public fileTree {
         std::error_code ec;
         std::vector<std::string> entries;
         for (const auto& entry : std::filesystem::directory_iterator(pathOf(name), ec)) {
-            std::string entryName = entry.path().filename().string();
+            std::string entryName = utf8Of(entry.path().filename());
             std::error_code ignored;
             if (entry.is_directory(ignored))
                 entryName += '/';
@@ -130,8 +140,8 @@ class folder final : public fileTree {
     }
 
   private:
-    std::string pathOf(std::string_view name) const {
-        return name == "." ? root_.string() : (root_ / std::string(name)).string();
+    std::filesystem::path pathOf(std::string_view name) const {
+        return name == "." ? root_ : root_ / pathFromUtf8(name);
     }
     std::filesystem::path root_;
 };

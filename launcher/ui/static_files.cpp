@@ -4,7 +4,6 @@
 #include "ui/url_text.hpp"
 
 #include <charconv>
-#include <ctime>
 #include <random>
 
 void fileAnswer::set(std::string name, std::string value) {
@@ -27,27 +26,6 @@ void fileAnswer::setBody(std::string bytes) {
     storage = std::move(bytes);
     body = storage;
     set("Content-Length", std::to_string(storage.size()));
-}
-
-std::string formatHttpDate(std::int64_t secondsSinceEpoch) {
-    std::time_t time = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[64];
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-    return text;
-}
-
-std::optional<std::int64_t> parseHttpDate(std::string_view text) {
-    std::string copy(text);
-    for (const char* format :
-         {"%a, %d %b %Y %H:%M:%S GMT", "%A, %d-%b-%y %H:%M:%S GMT", "%a %b %e %H:%M:%S %Y"}) {
-        std::tm utc{};
-        const char* end = strptime(copy.c_str(), format, &utc);
-        if (end != nullptr && *end == '\0')
-            return static_cast<std::int64_t>(timegm(&utc));
-    }
-    return std::nullopt;
 }
 
 namespace {
