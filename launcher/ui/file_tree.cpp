@@ -3,6 +3,7 @@
 #include "utf8_path.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -24,6 +25,29 @@ bool validTreeName(std::string_view name) {
             return true;
         start = end + 1;
     }
+}
+
+bool plainWindowsName(std::string_view name) {
+    static constexpr std::string_view devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (std::size_t start = 0; start <= name.size();) {
+        std::size_t end = std::min(name.find('/', start), name.size());
+        std::string_view element = name.substr(start, end - start);
+        if (element.find(':') != std::string_view::npos || element.ends_with('.') ||
+            element.ends_with(' '))
+            return false;
+        std::string stem(element.substr(0, element.find('.')));
+        while (!stem.empty() && stem.back() == ' ')
+            stem.pop_back();
+        std::transform(stem.begin(), stem.end(), stem.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (std::find(std::begin(devices), std::end(devices), stem) != std::end(devices))
+            return false;
+        if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+            stem[3] >= '0' && stem[3] <= '9')
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 namespace {
@@ -80,6 +104,16 @@ class embedded final : public fileTree {
     std::set<std::string> folders_;
 };
 
+bool folderName(std::string_view name) {
+    if (!validTreeName(name))
+        return false;
+#ifdef _WIN32
+    if (name != "." && !plainWindowsName(name))
+        return false;
+#endif
+    return true;
+}
+
 class folder final : public fileTree {
   public:
     explicit folder(std::filesystem::path root) : root_(std::move(root)) {}
@@ -87,7 +121,7 @@ class folder final : public fileTree {
     std::optional<treeEntry> stat(std::string_view name, treeError* why) const override {
         if (why)
             *why = treeError::notFound;
-        if (!validTreeName(name))
+        if (!folderName(name))
             return std::nullopt;
         std::error_code ec;
         const auto path = pathOf(name);
@@ -110,7 +144,7 @@ class folder final : public fileTree {
 
     std::optional<std::string_view> read(std::string_view name,
                                          std::string& storage) const override {
-        if (!validTreeName(name))
+        if (!folderName(name))
             return std::nullopt;
         std::ifstream in(pathOf(name), std::ios::binary);
         if (!in)
@@ -122,7 +156,7 @@ class folder final : public fileTree {
     }
 
     std::optional<std::vector<std::string>> list(std::string_view name) const override {
-        if (!validTreeName(name))
+        if (!folderName(name))
             return std::nullopt;
         std::error_code ec;
         std::vector<std::string> entries;

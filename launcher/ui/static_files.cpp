@@ -6,6 +6,52 @@
 #include <charconv>
 #include <random>
 
+namespace {
+
+// Where `body` starts inside `storage`, if it lies there.
+std::optional<std::size_t> offsetInStorage(const fileAnswer& answer) {
+    const char* start = answer.storage.data();
+    if (answer.body.data() < start || answer.body.data() > start + answer.storage.size())
+        return std::nullopt;
+    return static_cast<std::size_t>(answer.body.data() - start);
+}
+
+} // namespace
+
+fileAnswer::fileAnswer(const fileAnswer& other) {
+    *this = other;
+}
+
+fileAnswer::fileAnswer(fileAnswer&& other) noexcept {
+    *this = std::move(other);
+}
+
+fileAnswer& fileAnswer::operator=(const fileAnswer& other) {
+    if (this == &other)
+        return *this;
+    status = other.status;
+    headers = other.headers;
+    storage = other.storage;
+    auto offset = offsetInStorage(other);
+    body = offset ? std::string_view(storage).substr(*offset, other.body.size()) : other.body;
+    return *this;
+}
+
+fileAnswer& fileAnswer::operator=(fileAnswer&& other) noexcept {
+    if (this == &other)
+        return *this;
+    auto offset = offsetInStorage(other);
+    const std::size_t size = other.body.size();
+    status = other.status;
+    headers = std::move(other.headers);
+    body = other.body;
+    storage = std::move(other.storage);
+    if (offset)
+        body = std::string_view(storage).substr(*offset, size);
+    other.body = {};
+    return *this;
+}
+
 void fileAnswer::set(std::string name, std::string value) {
     for (auto& [key, existing] : headers)
         if (key == name) {
