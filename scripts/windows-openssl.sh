@@ -11,15 +11,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 deps="$PWD/build/windows-deps"
 prefix="$deps/openssl"
-[ -f "$prefix/.built" ] && exit 0
-
+# A TLS client to the POS server needs none of the rest; leaving it out keeps tormo.exe small.
+options=(
+  no-shared no-dso no-engine no-autoload-config no-legacy no-tests no-module
+  no-cms no-ts no-ocsp no-ct no-srp no-psk no-comp no-cmp no-srtp no-ssl-trace no-dtls no-sctp
+  no-idea no-seed no-rc2 no-rc4 no-rc5 no-md4 no-mdc2 no-whirlpool no-bf no-cast no-des
+  no-camellia no-aria no-sm2 no-sm3 no-sm4 no-gost no-siphash no-scrypt no-ec2m no-dsa
+  no-ui-console -Os -ffunction-sections -fdata-sections
+)
 src=$(ls -d "$deps"/src/openssl-*/ | sort -V | tail -1)
+stamp="$(basename "$src") ${options[*]}"
+[ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$stamp" ] && exit 0
+
 work="$deps/openssl-build"
 rm -rf "$work" "$prefix"
 cp -a "$src" "$work"
 cd "$work"
 ./Configure mingw64 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefix" --libdir=lib \
-  no-shared no-dso no-engine no-autoload-config no-legacy no-tests >/dev/null
+  "${options[@]}" >/dev/null
 folders=(
   'OPENSSLDIR=C:/Program Files/Common Files/SSL'
   'ENGINESDIR=C:/Program Files/OpenSSL/lib/engines-3'
@@ -28,4 +37,4 @@ folders=(
 make -j2 -s build_libs "${folders[@]}" >/dev/null
 make -s install_dev "${folders[@]}" >/dev/null
 cd "$deps" && rm -rf "$work"
-touch "$prefix/.built"
+echo "$stamp" >"$prefix/.built"
