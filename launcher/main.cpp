@@ -24,10 +24,9 @@ constexpr std::chrono::seconds readinessBudget{20};
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments = programArguments(argc, argv);
     const std::string program = arguments.empty() ? "tormo" : arguments.front();
-    parsedCommandLine commandLine =
-        parseOptions(arguments.empty() ? arguments
-                                       : std::vector<std::string>(arguments.begin() + 1,
-                                                                  arguments.end()));
+    parsedCommandLine commandLine = parseOptions(
+        arguments.empty() ? arguments
+                          : std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     if (commandLine.result != parsedCommandLine::outcome::run) {
         bool help = commandLine.result == parsedCommandLine::outcome::help;
         std::string text = help ? "" : commandLine.error + "\n";

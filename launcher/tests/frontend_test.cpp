@@ -285,8 +285,8 @@ TEST(PlainWindowsName, OnlyNamesThatReachFilesOfTheFolder) {
                              "COM10.txt", "assets/com.js", "a.b.c"})
         EXPECT_TRUE(plainWindowsName(name)) << name;
     for (const char* name : {"C:", "C:/Windows/win.ini", "app.js::$DATA", "assets/app.js:x",
-                             "index.html.", "index.html ", "assets./a.js", "con", "CON",
-                             "nul.txt", "assets/aux", "com1", "LPT9.js", "prn ", "conin$"})
+                             "index.html.", "index.html ", "assets./a.js", "con", "CON", "nul.txt",
+                             "assets/aux", "com1", "LPT9.js", "prn ", "conin$"})
         EXPECT_FALSE(plainWindowsName(name)) << name;
 }
 

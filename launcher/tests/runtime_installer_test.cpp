@@ -1,5 +1,5 @@
-#include "support/local_http_server.hpp"
 #include "platform/system_programs.hpp"
+#include "support/local_http_server.hpp"
 #include "window/runtime_installer.hpp"
 
 #include <fstream>

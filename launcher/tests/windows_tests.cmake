@@ -32,12 +32,13 @@ add_executable(windows_platform_tests
   windows/tls_trust_test.cpp
   windows/web_view_folder_test.cpp
   windows/webview2_vtable_test.cpp
+  windows/executable_resources_test.cpp
   support/local_http_server.cpp
 )
 target_include_directories(windows_platform_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(windows_platform_tests PRIVATE tormo_window tormo_net GTest::gtest_main
                       ws2_32 advapi32 shell32 ole32 crypt32)
-add_dependencies(windows_platform_tests test_child)
+add_dependencies(windows_platform_tests test_child tormo)
 set_target_properties(windows_platform_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 add_test(NAME portable_tests COMMAND portable_tests)

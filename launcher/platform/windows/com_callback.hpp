@@ -2,15 +2,12 @@
 // A COM completion handler made from a C++ function, for the WebView2 handler interfaces whose
 // one method is Invoke(HRESULT, argument). Reference counted as COM wants; answers
 // QueryInterface for IUnknown and its own interface identifier.
-#include <windows.h>
-
-#include <unknwn.h>
-
 #include <functional>
 #include <type_traits>
+#include <unknwn.h>
+#include <windows.h>
 
-template <class Interface, class Argument>
-class comCallback {
+template <class Interface, class Argument> class comCallback {
   public:
     using body = std::function<HRESULT(HRESULT, Argument)>;
 

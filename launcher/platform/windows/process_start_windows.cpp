@@ -3,12 +3,13 @@
 //   apartment, as WebView2 requires;
 // - standard error is written byte for byte: the C runtime would otherwise turn every line
 //   feed of the log into a carriage return and line feed.
+// clang-format off
 #include <windows.h>
-
+#include <objbase.h>
+// clang-format on
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
-#include <objbase.h>
 
 namespace {
 const bool apartmentReady = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));

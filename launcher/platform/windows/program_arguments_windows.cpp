@@ -1,9 +1,10 @@
 #include "platform/program_arguments.hpp"
 #include "platform/windows/utf16.hpp"
 
+// clang-format off
 #include <windows.h>
-
 #include <shellapi.h>
+// clang-format on
 
 std::vector<std::string> programArguments(int argc, char** argv) {
     int count = 0;

@@ -1,12 +1,11 @@
-#include "platform/tls_trust.hpp"
-
 // wincrypt.h defines names that OpenSSL also uses; OpenSSL's headers undo them when they come
 // second, so the Windows headers go first.
+// clang-format off
 #include <windows.h>
-
 #include <wincrypt.h>
-
+#include "platform/tls_trust.hpp"
 #include <openssl/x509.h>
+// clang-format on
 
 // The trusted root authorities as Windows shows them to this user (the machine's roots and the
 // user's own), copied into OpenSSL's store; OpenSSL then builds and checks the chain and the

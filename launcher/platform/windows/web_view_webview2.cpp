@@ -41,9 +41,8 @@ wv2::createEnvironmentFunction environmentFactory() {
         if (folder.empty())
             return wv2::createEnvironmentFunction{};
         const std::wstring path = folder + L"\\WebView2Loader.dll";
-        HMODULE loader = LoadLibraryExW(path.c_str(), nullptr,
-                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
-                                            LOAD_LIBRARY_SEARCH_SYSTEM32);
+        HMODULE loader = LoadLibraryExW(
+            path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (loader == nullptr)
             return wv2::createEnvironmentFunction{};
         return reinterpret_cast<wv2::createEnvironmentFunction>(
@@ -64,8 +63,7 @@ std::string hex(HRESULT result) {
     ExitProcess(1);
 }
 
-template <class T>
-void release(T*& object) {
+template <class T> void release(T*& object) {
     if (object != nullptr)
         object->table->Release(object);
     object = nullptr;
@@ -141,8 +139,7 @@ bool webView2Window::create() {
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&windowProcedure));
     // Icon group 2 at the system's default size, shared, as both the large and the small icon.
     if (auto icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(iconResource),
-                                                   IMAGE_ICON, 0, 0,
-                                                   LR_DEFAULTSIZE | LR_SHARED))) {
+                                                  IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED))) {
         SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
@@ -154,8 +151,7 @@ bool webView2Window::create() {
     if (factory == nullptr)
         return false;
     auto* handler = comCallback<wv2::environmentCompletedHandler, wv2::environment*>::make(
-        wv2::iidEnvironmentCompletedHandler,
-        [this](HRESULT result, wv2::environment* environment) {
+        wv2::iidEnvironmentCompletedHandler, [this](HRESULT result, wv2::environment* environment) {
             return environmentReady(result, environment);
         });
     const std::wstring dataFolder = options_.userDataFolder.wstring();
@@ -180,11 +176,11 @@ HRESULT webView2Window::environmentReady(HRESULT result, wv2::environment* envir
     if (closed_)
         return S_OK;
     auto* handler = comCallback<wv2::controllerCompletedHandler, wv2::controller*>::make(
-        wv2::iidControllerCompletedHandler,
-        [this](HRESULT result, wv2::controller* controller) {
+        wv2::iidControllerCompletedHandler, [this](HRESULT result, wv2::controller* controller) {
             return controllerReady(result, controller);
         });
-    HRESULT started = environment->table->CreateCoreWebView2Controller(environment, window_, handler);
+    HRESULT started =
+        environment->table->CreateCoreWebView2Controller(environment, window_, handler);
     handler->table->Release(handler);
     if (FAILED(started))
         creationFailed("brauzeri", started);
@@ -277,9 +273,8 @@ LRESULT webView2Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 bool webView2Window::setOff(const GUID* version, wv2::boolSetter wv2::settingsTable::*setter) {
     // Settings of a later version live behind their own interface, where the runtime has it.
     wv2::settings* target = settings_;
-    if (version != nullptr &&
-        FAILED(settings_->table->QueryInterface(settings_, *version,
-                                                reinterpret_cast<void**>(&target))))
+    if (version != nullptr && FAILED(settings_->table->QueryInterface(
+                                  settings_, *version, reinterpret_cast<void**>(&target))))
         return false;
     const bool done = SUCCEEDED((target->table->*setter)(target, FALSE));
     if (version != nullptr)

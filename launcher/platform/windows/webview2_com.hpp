@@ -6,9 +6,8 @@
 //
 // Methods the window never calls keep their place in the table under their documented name, with
 // a generic type: only their position matters.
-#include <windows.h>
-
 #include <unknwn.h>
+#include <windows.h>
 
 namespace wv2 {
 
@@ -36,9 +35,9 @@ struct webView;
 struct settings;
 
 // IUnknown's three methods open every table.
-#define TORMO_WV2_UNKNOWN(self)                                                                   \
-    HRESULT(STDMETHODCALLTYPE* QueryInterface)(self*, REFIID, void**);                           \
-    ULONG(STDMETHODCALLTYPE* AddRef)(self*);                                                      \
+#define TORMO_WV2_UNKNOWN(self)                                                                    \
+    HRESULT(STDMETHODCALLTYPE* QueryInterface)(self*, REFIID, void**);                             \
+    ULONG(STDMETHODCALLTYPE* AddRef)(self*);                                                       \
     ULONG(STDMETHODCALLTYPE* Release)(self*)
 
 // ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler
@@ -74,8 +73,8 @@ struct addScriptCompletedHandler {
 // ICoreWebView2Environment
 struct environmentTable {
     TORMO_WV2_UNKNOWN(environment);
-    HRESULT(STDMETHODCALLTYPE* CreateCoreWebView2Controller)(environment*, HWND parent,
-                                                            controllerCompletedHandler*);
+    HRESULT(STDMETHODCALLTYPE* CreateCoreWebView2Controller)
+    (environment*, HWND parent, controllerCompletedHandler*);
     unused CreateWebResourceResponse;
     unused get_BrowserVersionString;
     unused add_NewBrowserVersionAvailable;
@@ -145,8 +144,8 @@ struct webViewTable {
     unused remove_PermissionRequested;
     unused add_ProcessFailed;
     unused remove_ProcessFailed;
-    HRESULT(STDMETHODCALLTYPE* AddScriptToExecuteOnDocumentCreated)(webView*, LPCWSTR script,
-                                                                   addScriptCompletedHandler*);
+    HRESULT(STDMETHODCALLTYPE* AddScriptToExecuteOnDocumentCreated)
+    (webView*, LPCWSTR script, addScriptCompletedHandler*);
 };
 struct webView {
     const webViewTable* table;

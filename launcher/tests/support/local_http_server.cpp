@@ -9,8 +9,12 @@
 
 namespace {
 constexpr int noSignal = 0;
-int closeSocket(std::intptr_t s) { return closesocket(static_cast<SOCKET>(s)); }
-int pollSockets(pollfd* fds, unsigned long count, int ms) { return WSAPoll(fds, count, ms); }
+int closeSocket(std::intptr_t s) {
+    return closesocket(static_cast<SOCKET>(s));
+}
+int pollSockets(pollfd* fds, unsigned long count, int ms) {
+    return WSAPoll(fds, count, ms);
+}
 // Winsock wants starting once per process.
 const bool winsockReady = [] {
     WSADATA data;
@@ -26,8 +30,12 @@ const bool winsockReady = [] {
 
 namespace {
 constexpr int noSignal = MSG_NOSIGNAL;
-int closeSocket(std::intptr_t s) { return close(static_cast<int>(s)); }
-int pollSockets(pollfd* fds, nfds_t count, int ms) { return poll(fds, count, ms); }
+int closeSocket(std::intptr_t s) {
+    return close(static_cast<int>(s));
+}
+int pollSockets(pollfd* fds, nfds_t count, int ms) {
+    return poll(fds, count, ms);
+}
 } // namespace
 #endif
 

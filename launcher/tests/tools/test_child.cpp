@@ -11,13 +11,12 @@
 #include "platform/program_arguments.hpp"
 #include "platform/windows/utf16.hpp"
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 

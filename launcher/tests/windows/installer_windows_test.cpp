@@ -52,7 +52,8 @@ class installerOnWindows : public testing::Test {
   protected:
     void SetUp() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, userClients.c_str());
-        SetEnvironmentVariableW(L"TORMO_FAKE_RECORD", widen(utf8(folder.path() / L"ps.txt")).c_str());
+        SetEnvironmentVariableW(L"TORMO_FAKE_RECORD",
+                                widen(utf8(folder.path() / L"ps.txt")).c_str());
     }
     void TearDown() override {
         RegDeleteTreeW(HKEY_CURRENT_USER, userClients.c_str());
@@ -123,8 +124,7 @@ TEST_F(installerOnWindows, aRefusedSignatureRunsNothingWhateverPowerShellTheSear
     EXPECT_FALSE(webview2Available(systemRegistry()));
     auto check = recordedCheck();
     ASSERT_FALSE(check.empty());
-    EXPECT_EQ(_wcsicmp(widen(check[0]).c_str(), widen(powerShellProgram()).c_str()), 0)
-        << check[0];
+    EXPECT_EQ(_wcsicmp(widen(check[0]).c_str(), widen(powerShellProgram()).c_str()), 0) << check[0];
 }
 
 } // namespace

@@ -39,8 +39,8 @@ TEST(win32ProcessRunner, argumentsArriveAsTheyWereGiven) {
     const auto record = folder.path() / L"args.txt";
     // Blanks, quotes, backslashes in front of quotes and at the end, empty words, Cyrillic.
     const std::vector<std::string> words{
-        "plain", "two words", R"(say "hi")", R"(C:\Program Files\)", R"(back\\"slash)",
-        "",      "Кассир Ўзбек", R"(a\\b)", R"(\")",
+        "plain",        "two words", R"(say "hi")", R"(C:\Program Files\)", R"(back\\"slash)", "",
+        "Кассир Ўзбек", R"(a\\b)",   R"(\")",
     };
     std::vector<std::string> args{"args", utf8(record)};
     args.insert(args.end(), words.begin(), words.end());

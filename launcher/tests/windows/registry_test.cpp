@@ -23,9 +23,7 @@ void setText(HKEY root, const std::string& key, const std::string& name, const s
 
 class registryTest : public testing::Test {
   protected:
-    void TearDown() override {
-        RegDeleteTreeW(HKEY_CURRENT_USER, widen(key).c_str());
-    }
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, widen(key).c_str()); }
     const std::string key = "Software\\TormoTest\\" + uniqueName("r");
 };
 
@@ -44,7 +42,7 @@ TEST_F(registryTest, readsStringValuesOnly) {
         std::string name;
         std::optional<std::string> value;
     } rows[] = {
-        {"plain", "120.0.2210.91"}, {"expand", "%SystemRoot%"}, {"empty", ""},
+        {"plain", "120.0.2210.91"}, {"expand", "%SystemRoot%"},  {"empty", ""},
         {"cyrillic", "Кассир"},     {"unterminated", "1.2.3.4"}, {"number", std::nullopt},
         {"missing", std::nullopt},
     };

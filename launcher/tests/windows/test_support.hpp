@@ -2,11 +2,10 @@
 // Helpers of the Windows platform suite.
 #include "platform/windows/utf16.hpp"
 
-#include <windows.h>
-
 #include <filesystem>
 #include <random>
 #include <string>
+#include <windows.h>
 
 // test_child.exe, built beside this suite.
 inline std::filesystem::path testChild() {

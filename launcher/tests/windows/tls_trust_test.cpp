@@ -3,9 +3,10 @@
 // its root store to the build machine's own roots, so a server under a root added to the store
 // is seen only on a real Windows PC.)
 // wincrypt.h and OpenSSL share names; OpenSSL's headers undo wincrypt's when they come second.
+// clang-format off
 #include <windows.h>
-
 #include <wincrypt.h>
+// clang-format on
 
 #include "http_get.hpp"
 #include "platform/tls_trust.hpp"
@@ -90,14 +91,14 @@ class tlsServer {
                 if (ec)
                     return;
                 auto request = std::make_shared<asio::streambuf>();
-                asio::async_read_until(*stream, *request, "\r\n\r\n", [stream, request](auto ec,
-                                                                                     auto) {
-                    if (ec)
-                        return;
-                    static const std::string answer =
-                        "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-                    asio::async_write(*stream, asio::buffer(answer), [stream](auto, auto) {});
-                });
+                asio::async_read_until(
+                    *stream, *request, "\r\n\r\n", [stream, request](auto ec, auto) {
+                        if (ec)
+                            return;
+                        static const std::string answer =
+                            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+                        asio::async_write(*stream, asio::buffer(answer), [stream](auto, auto) {});
+                    });
             });
             accept();
         });
@@ -133,8 +134,8 @@ TEST(windowsTrust, theStoresRootsAreTrustedAndNothingElse) {
         if (root != nullptr && X509_check_issued(root, root) == X509_V_OK &&
             X509_cmp_current_time(X509_get0_notAfter(root)) > 0 &&
             X509_cmp_current_time(X509_get0_notBefore(root)) < 0) {
-            EXPECT_TRUE(accepted(context, root)) << X509_NAME_oneline(X509_get_subject_name(root),
-                                                                     nullptr, 0);
+            EXPECT_TRUE(accepted(context, root))
+                << X509_NAME_oneline(X509_get_subject_name(root), nullptr, 0);
             ++checked;
         }
         X509_free(root);
@@ -159,8 +160,8 @@ TEST(windowsTrust, aServerWhoseCertificateTheStoreDoesNotTrustIsRefused) {
     X509_STORE_add_cert(SSL_CTX_get_cert_store(tls.native_handle()), identity.x509);
     tls.set_verify_mode(ssl::verify_peer);
     ssl::stream<tcp::socket> client(io, tls);
-    client.next_layer().connect({asio::ip::address_v4::loopback(),
-                                 static_cast<unsigned short>(server.port())});
+    client.next_layer().connect(
+        {asio::ip::address_v4::loopback(), static_cast<unsigned short>(server.port())});
     boost::system::error_code ec;
     client.handshake(ssl::stream_base::client, ec);
     EXPECT_FALSE(ec) << ec.message();

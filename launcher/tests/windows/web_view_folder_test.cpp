@@ -44,8 +44,7 @@ fileAnswer get(const fileTree& tree, const std::string& path) {
 TEST_F(cyrillicWebFolder, servesItsFiles) {
     auto tree = chooseWebTree();
     EXPECT_EQ(get(*tree, "/assets/app.js").body, "run()");
-    EXPECT_EQ(get(*tree, "/").body,
-              "<body>Касса" + std::string(heartbeatScript) + "</body>");
+    EXPECT_EQ(get(*tree, "/").body, "<body>Касса" + std::string(heartbeatScript) + "</body>");
 }
 
 TEST_F(cyrillicWebFolder, namesThatReachPastItsFilesGetThePage) {

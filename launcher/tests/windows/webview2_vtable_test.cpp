@@ -16,7 +16,9 @@ struct slot {
 };
 
 #define TORMO_SLOT(table, method, documented)                                                      \
-    slot { #table "::" #method, offsetof(wv2::table, method) / sizeof(void*), documented }
+    slot {                                                                                         \
+#table "::" #method, offsetof(wv2::table, method) / sizeof(void*), documented              \
+    }
 
 TEST(webView2Declarations, everyMethodSitsInItsDocumentedSlot) {
     const slot slots[] = {
