@@ -45,39 +45,32 @@ def family(pid):
     return pids
 
 
-def listening_ports(pids):
-    """Loopback ports in LISTEN state on sockets that one of `pids` holds open."""
-    inodes = set()
-    for pid in pids:
-        try:
-            for fd in os.listdir(f"/proc/{pid}/fd"):
-                target = os.readlink(f"/proc/{pid}/fd/{fd}")
-                if target.startswith("socket:["):
-                    inodes.add(target[8:-1])
-        except OSError:
-            pass
-    ports = []
+def listening_ports():
+    """Loopback TCP ports in LISTEN state, whoever holds them (under Wine the socket may be
+    held by wineserver rather than by the program's own process)."""
+    ports = set()
     with open("/proc/net/tcp") as f:
         for line in f.readlines()[1:]:
             fields = line.split()
-            address, state, inode = fields[1], fields[3], fields[9]
-            if state == "0A" and inode in inodes and address.startswith("0100007F:"):
-                ports.append(int(address.split(":")[1], 16))
+            address, state = fields[1], fields[3]
+            if state == "0A" and address.startswith("0100007F:"):
+                ports.add(int(address.split(":")[1], 16))
     return ports
 
 
 class Launcher:
     def __init__(self, command, base_url, cpu, env):
+        before = listening_ports()
         self.started = time.perf_counter()
         self.process = subprocess.Popen(["taskset", "-c", str(cpu), *command, "-url", base_url],
                                         env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         deadline = time.time() + 60
         while True:
-            ports = listening_ports(family(self.process.pid))
+            ports = listening_ports() - before
             if ports:
                 self.listening = time.perf_counter() - self.started
-                self.port = ports[0]
+                self.port = ports.pop()
                 return
             if time.time() > deadline or self.process.poll() is not None:
                 raise RuntimeError(f"{command[0]} did not start listening")
@@ -89,6 +82,9 @@ class Launcher:
     def stop(self):
         self.process.kill()
         self.process.wait()
+        # Wait until its port is closed, so the next start is not mistaken for this one.
+        while self.port in listening_ports():
+            time.sleep(0.01)
 
 
 def main():
@@ -133,8 +129,13 @@ def main():
                 starts.append(launcher.listening)
                 launcher.stop()
             launcher = Launcher(command, base, server_cpu, env)
-            load = measure_load(name, f"http://127.0.0.1:{launcher.port}/api/tables/12",
-                                launcher.pids(), args.seconds, args.connections, load_cpu)
+            url = f"http://127.0.0.1:{launcher.port}/api/tables/12"
+            load = measure_load(name, url, launcher.pids(), args.seconds, args.connections,
+                                load_cpu)
+            if load["errors"]:
+                probe = subprocess.run(["curl", "-s", "-i", url], capture_output=True, text=True)
+                print(f"{name}: {load['errors']} answers were not 2xx; now: "
+                      f"{probe.stdout.splitlines()[:1]}", file=sys.stderr)
             launcher.stop()
             results[name] = {"size": stripped_size(command[-1], folder), "start": statistics.median(starts),
                              **load}
