@@ -13,10 +13,12 @@ done
 
 # `apt-get source` needs a deb-src entry for the same archive as the binary packages.
 sources=/etc/apt/sources.list.d/debian.sources
-src_entry=/etc/apt/sources.list.d/tormo-deb-src.sources
 need_update=0
-if [ ! -f "$src_entry" ] && [ -f "$sources" ]; then
-  sed 's/^Types: deb$/Types: deb-src/' "$sources" >"$src_entry"
+if [ -f "$sources" ] && [ ! -f /etc/apt/sources.list.d/tormo-deb-src.sources ]; then
+  sed 's/^Types: deb$/Types: deb-src/' "$sources" >/etc/apt/sources.list.d/tormo-deb-src.sources
+  need_update=1
+elif [ ! -f "$sources" ] && [ ! -f /etc/apt/sources.list.d/tormo-deb-src.list ]; then
+  sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >/etc/apt/sources.list.d/tormo-deb-src.list
   need_update=1
 fi
 export DEBIAN_FRONTEND=noninteractive
