@@ -24,17 +24,20 @@ stamp="$(basename "$src") ${options[*]}"
 [ -f "$prefix/.built" ] && [ "$(cat "$prefix/.built")" = "$stamp" ] && exit 0
 
 work="$deps/openssl-build"
+log="$deps/openssl-build.log"
 rm -rf "$work" "$prefix"
 cp -a "$src" "$work"
 cd "$work"
+# The compiler's warnings about OpenSSL's own code go to the log, shown only on failure.
+trap 'tail -40 "$log" >&2' ERR
 ./Configure mingw64 --cross-compile-prefix=x86_64-w64-mingw32- --prefix="$prefix" --libdir=lib \
-  "${options[@]}" >/dev/null
+  "${options[@]}" >"$log" 2>&1
 folders=(
   'OPENSSLDIR=C:/Program Files/Common Files/SSL'
   'ENGINESDIR=C:/Program Files/OpenSSL/lib/engines-3'
   'MODULESDIR=C:/Program Files/OpenSSL/lib/ossl-modules'
 )
-make -j2 -s build_libs "${folders[@]}" >/dev/null
-make -s install_dev "${folders[@]}" >/dev/null
+make -j"$(nproc)" -s build_libs "${folders[@]}" >>"$log" 2>&1
+make -s install_dev "${folders[@]}" >>"$log" 2>&1
 cd "$deps" && rm -rf "$work"
 echo "$stamp" >"$prefix/.built"
