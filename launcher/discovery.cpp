@@ -2,6 +2,7 @@
 
 #include "http_get.hpp"
 #include "log.hpp"
+#include "platform/environment.hpp"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -26,7 +27,9 @@ std::string resolveURLFrom(const std::string& optionValue, const char* environme
 }
 
 std::string resolveURL(const std::string& optionValue) {
-    return resolveURLFrom(optionValue, std::getenv("TORMO_URL"), [] { return fromPendo(); });
+    const auto variable = getEnv("TORMO_URL");
+    return resolveURLFrom(optionValue, variable ? variable->c_str() : nullptr,
+                          [] { return fromPendo(); });
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "http_get.hpp"
 
+#include "platform/tls_trust.hpp"
 #include "ui/target.hpp"
 
 #include <boost/asio.hpp>
@@ -73,7 +74,7 @@ httpGetResult httpGet(const std::string& url, std::chrono::milliseconds limit, b
     // Reading the system's certificate authorities takes tens of milliseconds, on the way to
     // the first window: only an HTTPS address needs them.
     if (parsed.target->scheme == "https") {
-        tls.set_default_verify_paths();
+        trustSystemCertificates(tls.native_handle());
         tls.set_verify_mode(asio::ssl::verify_peer);
     }
     {

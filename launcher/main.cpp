@@ -5,6 +5,7 @@
 #include "log.hpp"
 #include "options.hpp"
 #include "platform/browser.hpp"
+#include "platform/program_arguments.hpp"
 #include "ui/activity.hpp"
 #include "ui/server.hpp"
 #include "window/open_window.hpp"
@@ -21,13 +22,17 @@ constexpr std::chrono::seconds readinessBudget{20};
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string program = argc > 0 ? argv[0] : "tormo";
-    parsedCommandLine commandLine = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments = programArguments(argc, argv);
+    const std::string program = arguments.empty() ? "tormo" : arguments.front();
+    parsedCommandLine commandLine = parseOptions(
+        arguments.empty() ? arguments
+                          : std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     if (commandLine.result != parsedCommandLine::outcome::run) {
         bool help = commandLine.result == parsedCommandLine::outcome::help;
         std::string text = help ? "" : commandLine.error + "\n";
         text += usageText(program);
         std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
         return help ? 0 : 2;
     }
 

@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh release
 ctest --preset release
+bash scripts/windows-test.sh # the Windows executable, cross-built and run under Wine
 npm run test:web
 npm run test:sim
 # The cashier app end to end: Chromium through the built launcher to the stand-in server.

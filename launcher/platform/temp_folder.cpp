@@ -1,5 +1,7 @@
 #include "platform/temp_folder.hpp"
 
+#include "utf8_path.hpp"
+
 #include <random>
 #include <system_error>
 
@@ -26,9 +28,9 @@ std::variant<std::filesystem::path, errString> makeTempFolder(const std::filesys
         if (std::filesystem::create_directory(folder, ec))
             return folder;
         if (ec)
-            return errString{"mkdir " + folder.string() + ": " + ec.message()};
+            return errString{"mkdir " + utf8Of(folder) + ": " + ec.message()};
     }
-    return errString{"mkdir " + (root / prefix).string() + "*: no free name"};
+    return errString{"mkdir " + utf8Of(root / prefix) + "*: no free name"};
 }
 
 folderRemover::~folderRemover() {

@@ -55,8 +55,8 @@ class webViewWindow {
     virtual void destroy() = 0;
 };
 
-// True when a web view can be created at all: on Windows the WebView2 runtime is present
-// (installing it when missing), on Linux a display can be opened.
+// True when a web view can be created at all: on Windows WebView2Loader.dll is beside the
+// executable (the runtime itself is ensureWebView2's concern), on Linux a display can be opened.
 bool webViewRuntimeReady();
 
 // Where the web view keeps cookies, storage and cache between runs.

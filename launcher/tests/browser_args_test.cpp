@@ -66,13 +66,13 @@ TEST(initBrowserArgs, writesTheVariableForTheWindowStep) {
         if (r.userValue)
             setEnv(name, *r.userValue);
         else
-            unsetenv(name.c_str());
+            unsetEnv(name);
         initBrowserArgs();
         auto value = getEnv(name);
         ASSERT_TRUE(value.has_value());
         EXPECT_EQ(mergeBrowserArgs(*value, windowBrowserSwitches), r.atWindow);
     }
-    unsetenv(name.c_str());
+    unsetEnv(name);
 }
 
 TEST(initBrowserArgs, setsTheVariableEvenWhenNothingIsAdded) {
@@ -80,7 +80,7 @@ TEST(initBrowserArgs, setsTheVariableEvenWhenNothingIsAdded) {
     setEnv(name, "  --accept-lang=uz --disable-features=X  ");
     initBrowserArgs();
     EXPECT_EQ(getEnv(name), "--accept-lang=uz --disable-features=X");
-    unsetenv(name.c_str());
+    unsetEnv(name);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "child_process.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -13,8 +15,23 @@
 
 extern char** environ;
 
+// TORMO_UNDER_TEST names another build of the launcher to test, such as the Windows one.
 std::string tormoPath() {
-    return TORMO_EXECUTABLE;
+    const char* other = std::getenv("TORMO_UNDER_TEST");
+    return other != nullptr && *other != '\0' ? other : TORMO_EXECUTABLE;
+}
+
+bool runsUnderWine(const std::string& program) {
+    return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+std::string programNameSeenBy(const std::string& program) {
+    if (!runsUnderWine(program))
+        return program;
+    // Wine shows the build machine's root folder as drive Z:.
+    std::string windowsPath = "Z:" + program;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    return windowsPath;
 }
 
 childProcess::childProcess(const std::string& program, const std::vector<std::string>& args,
@@ -40,7 +57,11 @@ childProcess::childProcess(const std::string& program, const std::vector<std::st
         envp.push_back(text.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> argText{program};
+    // A Windows program runs through Wine.
+    const bool wine = runsUnderWine(program);
+    std::vector<std::string> argText{wine ? "wine" : program};
+    if (wine)
+        argText.push_back(program);
     argText.insert(argText.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& text : argText)
@@ -54,7 +75,7 @@ childProcess::childProcess(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawnp(&pid_, argText.front().c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     stderrFd_ = pipeFds[0];

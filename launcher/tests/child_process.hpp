@@ -30,3 +30,9 @@ class childProcess {
 
 // The path of the tormo executable under test.
 std::string tormoPath();
+
+// True for a Windows executable, which runs through Wine here.
+bool runsUnderWine(const std::string& program);
+
+// The program's path as the program itself reports it (its own argv[0]).
+std::string programNameSeenBy(const std::string& program);

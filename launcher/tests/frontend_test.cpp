@@ -5,7 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <unistd.h>
+#include <random>
 
 namespace {
 
@@ -136,7 +136,7 @@ class WebFolder : public testing::Test {
   protected:
     void SetUp() override {
         root = std::filesystem::temp_directory_path() /
-               ("tormo-web-" + std::to_string(::getpid()) + "-" +
+               ("tormo-web-" + std::to_string(std::random_device{}()) + "-" +
                 testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "assets");
@@ -175,13 +175,35 @@ TEST_F(WebFolder, WithoutAnIndexThePageFallsToAListingOfTheFolder) {
 TEST_F(WebFolder, ListingEscapesNames) {
     std::filesystem::create_directories(root / "sub");
     write("sub/index.html.bak", "");
+#ifdef _WIN32
+    // Windows file names cannot hold < or >.
+    write("sub/a 'b'&.txt", "");
+    const std::string link = "<a href=\"a%20%27b%27&.txt\">a &#39;b&#39;&amp;.txt</a>";
+#else
     write("sub/a <b>&.txt", "");
+    const std::string link = "<a href=\"a%20%3Cb%3E&.txt\">a &lt;b&gt;&amp;.txt</a>";
+#endif
     auto tree = folderTree(root);
     fileRequest request{"GET", "/sub/", "", [](std::string_view) { return std::string_view{}; }};
     fileAnswer answer = serveFromTree(*tree, request);
-    EXPECT_NE(answer.body.find("<a href=\"a%20%3Cb%3E&.txt\">a &lt;b&gt;&amp;.txt</a>"),
-              std::string::npos)
-        << answer.body;
+    EXPECT_NE(answer.body.find(link), std::string::npos) << answer.body;
+}
+
+TEST_F(WebFolder, ShortFilesAndRangesSurviveTheAnswerBeingPassedOn) {
+    // A short body lives inside the answer's own string: copies and moves must bring it along.
+    write("short.js", "run()");
+    auto tree = folderTree(root);
+    fileAnswer answer = get(*tree, "/short.js");
+    EXPECT_EQ(answer.body, "run()");
+    fileAnswer copy = answer;
+    fileAnswer moved = std::move(answer);
+    answer = fileAnswer{};
+    EXPECT_EQ(copy.body, "run()");
+    EXPECT_EQ(moved.body, "run()");
+    fileAnswer range = get(*tree, "/short.js", {{"Range", "bytes=1-3"}});
+    fileAnswer rangeMoved = std::move(range);
+    EXPECT_EQ(rangeMoved.status, 206);
+    EXPECT_EQ(rangeMoved.body, "un(");
 }
 
 TEST_F(WebFolder, EditsShowOnTheNextRequestAndThePageGetsTheHeartbeat) {
@@ -227,7 +249,9 @@ TEST_F(WebFolder, ConditionalRequestsByModificationTime) {
 
 TEST_F(WebFolder, NoPathLeavesTheFolderButSymlinksInsideAreFollowed) {
     write("index.html", "<body>page</body>");
-    std::filesystem::create_symlink(root / "assets/app.js", root / "linked.js");
+    // Windows lets only some accounts make symbolic links.
+    std::error_code linkError;
+    std::filesystem::create_symlink(root / "assets/app.js", root / "linked.js", linkError);
     auto tree = folderTree(root);
     const std::string thePage = "<body>page" + std::string(heartbeatScript) + "</body>";
     // What the server hands over is the decoded, cleaned path; these are the forms that a
@@ -241,6 +265,8 @@ TEST_F(WebFolder, NoPathLeavesTheFolderButSymlinksInsideAreFollowed) {
         EXPECT_EQ(answer.body, thePage) << path;
         EXPECT_EQ(answer.body.find("secret"), std::string::npos);
     }
+    if (linkError)
+        return;
     EXPECT_EQ(get(*tree, "/linked.js").body, script);
     EXPECT_EQ(header(get(*tree, "/linked.js"), "Content-Type"), "text/javascript; charset=utf-8");
 }
@@ -252,6 +278,16 @@ TEST(ValidTreeName, ElementsMustBeRealNames) {
          std::vector<std::string>{"", "/", "/a", "a/", "a//b", "./a", "a/./b", "..", "a/../b",
                                   "a\\b", "\\", std::string("a\0b", 3)})
         EXPECT_FALSE(validTreeName(name)) << name;
+}
+
+TEST(PlainWindowsName, OnlyNamesThatReachFilesOfTheFolder) {
+    for (const char* name : {"index.html", "assets/a.js", "console.js", "nul-free/x.txt",
+                             "COM10.txt", "assets/com.js", "a.b.c"})
+        EXPECT_TRUE(plainWindowsName(name)) << name;
+    for (const char* name : {"C:", "C:/Windows/win.ini", "app.js::$DATA", "assets/app.js:x",
+                             "index.html.", "index.html ", "assets./a.js", "con", "CON", "nul.txt",
+                             "assets/aux", "com1", "LPT9.js", "prn ", "conin$"})
+        EXPECT_FALSE(plainWindowsName(name)) << name;
 }
 
 TEST(SniffContentType, CommonKinds) {

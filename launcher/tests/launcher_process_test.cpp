@@ -32,7 +32,8 @@ TEST(LauncherProcess, CommandLineOutcomes) {
         childProcess tormo(tormoPath(), c.args, quietEnvironment);
         EXPECT_EQ(tormo.waitForExit(10s), c.status) << c.args[0];
         EXPECT_NE(tormo.output().find(c.stderrHas), std::string::npos) << tormo.output();
-        EXPECT_NE(tormo.output().find("Usage of " + tormoPath() + ":\n"), std::string::npos);
+        EXPECT_NE(tormo.output().find("Usage of " + programNameSeenBy(tormoPath()) + ":\n"),
+                  std::string::npos);
     }
 }
 

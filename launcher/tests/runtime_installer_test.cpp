@@ -1,3 +1,4 @@
+#include "platform/system_programs.hpp"
 #include "support/local_http_server.hpp"
 #include "window/runtime_installer.hpp"
 
@@ -54,7 +55,7 @@ class fakeProcesses final : public processRunner {
                              deadline until) override {
         calls.push_back({program, args, until - std::chrono::steady_clock::now()});
         processOutcome outcome{.started = true};
-        if (program == "powershell") {
+        if (program == powerShellProgram()) {
             auto file = installerPath();
             checkedFileSize = fs::file_size(file);
             std::ifstream in(file, std::ios::binary);
@@ -171,7 +172,7 @@ TEST_F(installerTest, downloadsChecksAndRunsTheBootstrapper) {
 
     ASSERT_EQ(processes.calls.size(), 2u);
     const auto& check = processes.calls[0];
-    EXPECT_EQ(check.program, "powershell");
+    EXPECT_EQ(check.program, powerShellProgram());
     ASSERT_EQ(check.args.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(check.args.begin(), check.args.end() - 1),
               (std::vector<std::string>{"-NoProfile", "-NonInteractive", "-ExecutionPolicy",

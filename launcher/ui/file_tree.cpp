@@ -1,11 +1,13 @@
 #include "ui/file_tree.hpp"
 
+#include "utf8_path.hpp"
+
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sys/stat.h>
 
 bool validTreeName(std::string_view name) {
     if (name == ".")
@@ -23,6 +25,29 @@ bool validTreeName(std::string_view name) {
             return true;
         start = end + 1;
     }
+}
+
+bool plainWindowsName(std::string_view name) {
+    static constexpr std::string_view devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (std::size_t start = 0; start <= name.size();) {
+        std::size_t end = std::min(name.find('/', start), name.size());
+        std::string_view element = name.substr(start, end - start);
+        if (element.find(':') != std::string_view::npos || element.ends_with('.') ||
+            element.ends_with(' '))
+            return false;
+        std::string stem(element.substr(0, element.find('.')));
+        while (!stem.empty() && stem.back() == ' ')
+            stem.pop_back();
+        std::transform(stem.begin(), stem.end(), stem.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (std::find(std::begin(devices), std::end(devices), stem) != std::end(devices))
+            return false;
+        if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+            stem[3] >= '0' && stem[3] <= '9')
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 namespace {
@@ -79,6 +104,16 @@ class embedded final : public fileTree {
     std::set<std::string> folders_;
 };
 
+bool folderName(std::string_view name) {
+    if (!validTreeName(name))
+        return false;
+#ifdef _WIN32
+    if (name != "." && !plainWindowsName(name))
+        return false;
+#endif
+    return true;
+}
+
 class folder final : public fileTree {
   public:
     explicit folder(std::filesystem::path root) : root_(std::move(root)) {}
@@ -86,21 +121,30 @@ class folder final : public fileTree {
     std::optional<treeEntry> stat(std::string_view name, treeError* why) const override {
         if (why)
             *why = treeError::notFound;
-        if (!validTreeName(name))
+        if (!folderName(name))
             return std::nullopt;
-        struct stat info {};
-        if (::stat(pathOf(name).c_str(), &info) != 0) {
-            if (why && errno == EACCES)
+        std::error_code ec;
+        const auto path = pathOf(name);
+        const auto status = std::filesystem::status(path, ec);
+        if (ec || !std::filesystem::exists(status)) {
+            if (why && ec == std::errc::permission_denied)
                 *why = treeError::forbidden;
             return std::nullopt;
         }
-        return treeEntry{S_ISDIR(info.st_mode), static_cast<std::uint64_t>(info.st_size),
-                         static_cast<std::int64_t>(info.st_mtime)};
+        const bool directory = std::filesystem::is_directory(status);
+        const auto size = directory ? 0 : std::filesystem::file_size(path, ec);
+        const auto written = std::filesystem::last_write_time(path, ec);
+        if (ec)
+            return std::nullopt;
+        const auto modified = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(written).time_since_epoch());
+        return treeEntry{directory, static_cast<std::uint64_t>(size),
+                         static_cast<std::int64_t>(modified.count())};
     }
 
     std::optional<std::string_view> read(std::string_view name,
                                          std::string& storage) const override {
-        if (!validTreeName(name))
+        if (!folderName(name))
             return std::nullopt;
         std::ifstream in(pathOf(name), std::ios::binary);
         if (!in)
@@ -112,12 +156,12 @@ class folder final : public fileTree {
     }
 
     std::optional<std::vector<std::string>> list(std::string_view name) const override {
-        if (!validTreeName(name))
+        if (!folderName(name))
             return std::nullopt;
         std::error_code ec;
         std::vector<std::string> entries;
         for (const auto& entry : std::filesystem::directory_iterator(pathOf(name), ec)) {
-            std::string entryName = entry.path().filename().string();
+            std::string entryName = utf8Of(entry.path().filename());
             std::error_code ignored;
             if (entry.is_directory(ignored))
                 entryName += '/';
@@ -130,8 +174,8 @@ class folder final : public fileTree {
     }
 
   private:
-    std::string pathOf(std::string_view name) const {
-        return name == "." ? root_.string() : (root_ / std::string(name)).string();
+    std::filesystem::path pathOf(std::string_view name) const {
+        return name == "." ? root_ : root_ / pathFromUtf8(name);
     }
     std::filesystem::path root_;
 };

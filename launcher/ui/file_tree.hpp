@@ -15,6 +15,12 @@
 // root. Anything else never names a file, so no name can reach outside the tree.
 bool validTreeName(std::string_view name);
 
+// Whether a valid tree name reaches only files of a folder on Windows, where a name element can
+// also open a drive ("C:"), an alternate data stream ("app.js:x"), a device ("con", "nul.txt",
+// "COM1") or a file under a second spelling (the system drops trailing dots and blanks). A
+// folder tree on Windows refuses every other name.
+bool plainWindowsName(std::string_view name);
+
 enum class treeError { notFound, forbidden };
 
 struct treeEntry {

@@ -1,6 +1,7 @@
 #include "ui/frontend.hpp"
 
-#include <cstdlib>
+#include "platform/environment.hpp"
+#include "utf8_path.hpp"
 
 std::string withHeartbeat(std::string_view page) {
     std::string result;
@@ -39,8 +40,8 @@ fileAnswer frontendAnswer(const fileTree& tree, fileRequest request) {
 }
 
 std::unique_ptr<fileTree> chooseWebTree() {
-    const char* folder = std::getenv("TORMO_WEB_DIR");
-    if (folder != nullptr && *folder != '\0')
-        return folderTree(folder);
+    const std::string folder = getEnv("TORMO_WEB_DIR").value_or("");
+    if (!folder.empty())
+        return folderTree(pathFromUtf8(folder));
     return embeddedTree(embeddedWebFiles());
 }

@@ -4,14 +4,15 @@
 #include "ui/proxy.hpp"
 
 #include "log.hpp"
+#include "platform/tls_trust.hpp"
 #include "ui/proxy_rules.hpp"
+#include "ui/socket_peek.hpp"
 
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/ssl.hpp>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <sys/socket.h>
 #include <variant>
 
 namespace {
@@ -106,9 +107,7 @@ class connectionPool {
     static bool stillOpen(upstreamConnection& connection) {
         if (connection.buffer.size() > 0)
             return false;
-        char probe;
-        ssize_t n = ::recv(connection.socket().native_handle(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        return peekSocket(connection.socket()) == socketInput::nothing;
     }
     std::deque<std::unique_ptr<upstreamConnection>> idle_;
 };
@@ -299,11 +298,10 @@ void onPageReadable(tcp::socket& page, std::shared_ptr<pageWatch> watch,
                     const boost::system::error_code& ec) {
     if (watch->finished || ec)
         return;
-    char probe;
-    ssize_t n = ::recv(page.native_handle(), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    const socketInput input = peekSocket(page);
+    if (input == socketInput::nothing) {
         armPageWatch(page, std::move(watch));
-    } else if (n <= 0) {
+    } else if (input == socketInput::closed) {
         watch->pageGone = true;
         boost::system::error_code ignored;
         watch->upstreamSocket->cancel(ignored);
@@ -662,7 +660,7 @@ std::function<asio::awaitable<void>(exchange&)> makeProxy(const upstreamTarget& 
     // Reading the system's certificate authorities takes tens of milliseconds of start-up:
     // only a POS server reached over HTTPS needs them.
     if (target.scheme == "https") {
-        state->tls.set_default_verify_paths();
+        trustSystemCertificates(state->tls.native_handle());
         state->tls.set_verify_mode(ssl::verify_peer);
     }
     return [state](exchange& ex) -> asio::awaitable<void> { co_await proxyRequest(ex, *state); };

@@ -4,8 +4,53 @@
 #include "ui/url_text.hpp"
 
 #include <charconv>
-#include <ctime>
 #include <random>
+
+namespace {
+
+// Where `body` starts inside `storage`, if it lies there.
+std::optional<std::size_t> offsetInStorage(const fileAnswer& answer) {
+    const char* start = answer.storage.data();
+    if (answer.body.data() < start || answer.body.data() > start + answer.storage.size())
+        return std::nullopt;
+    return static_cast<std::size_t>(answer.body.data() - start);
+}
+
+} // namespace
+
+fileAnswer::fileAnswer(const fileAnswer& other) {
+    *this = other;
+}
+
+fileAnswer::fileAnswer(fileAnswer&& other) noexcept {
+    *this = std::move(other);
+}
+
+fileAnswer& fileAnswer::operator=(const fileAnswer& other) {
+    if (this == &other)
+        return *this;
+    status = other.status;
+    headers = other.headers;
+    storage = other.storage;
+    auto offset = offsetInStorage(other);
+    body = offset ? std::string_view(storage).substr(*offset, other.body.size()) : other.body;
+    return *this;
+}
+
+fileAnswer& fileAnswer::operator=(fileAnswer&& other) noexcept {
+    if (this == &other)
+        return *this;
+    auto offset = offsetInStorage(other);
+    const std::size_t size = other.body.size();
+    status = other.status;
+    headers = std::move(other.headers);
+    body = other.body;
+    storage = std::move(other.storage);
+    if (offset)
+        body = std::string_view(storage).substr(*offset, size);
+    other.body = {};
+    return *this;
+}
 
 void fileAnswer::set(std::string name, std::string value) {
     for (auto& [key, existing] : headers)
@@ -27,27 +72,6 @@ void fileAnswer::setBody(std::string bytes) {
     storage = std::move(bytes);
     body = storage;
     set("Content-Length", std::to_string(storage.size()));
-}
-
-std::string formatHttpDate(std::int64_t secondsSinceEpoch) {
-    std::time_t time = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[64];
-    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-    return text;
-}
-
-std::optional<std::int64_t> parseHttpDate(std::string_view text) {
-    std::string copy(text);
-    for (const char* format :
-         {"%a, %d %b %Y %H:%M:%S GMT", "%A, %d-%b-%y %H:%M:%S GMT", "%a %b %e %H:%M:%S %Y"}) {
-        std::tm utc{};
-        const char* end = strptime(copy.c_str(), format, &utc);
-        if (end != nullptr && *end == '\0')
-            return static_cast<std::int64_t>(timegm(&utc));
-    }
-    return std::nullopt;
 }
 
 namespace {

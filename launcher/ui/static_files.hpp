@@ -23,6 +23,14 @@ struct fileAnswer {
     std::string storage;   // owns the body when it had to be read or built
     std::string_view body; // points into storage or into the tree's own memory
 
+    // A copy or a moved answer points its body into its own storage: a short body lives inside
+    // the string object itself, and would otherwise be left behind with the old answer.
+    fileAnswer() = default;
+    fileAnswer(const fileAnswer& other);
+    fileAnswer(fileAnswer&& other) noexcept;
+    fileAnswer& operator=(const fileAnswer& other);
+    fileAnswer& operator=(fileAnswer&& other) noexcept;
+
     void set(std::string name, std::string value);
     std::optional<std::string> get(std::string_view name) const;
     void setBody(std::string bytes); // takes ownership and sets Content-Length

@@ -1,6 +1,7 @@
 #include "window/download_file.hpp"
 
 #include "platform/http_stream.hpp"
+#include "utf8_path.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -19,13 +20,13 @@ errorOr downloadFile(deadline until, const std::string& url,
             return errString{"yuklab bo'lmadi: " + status.line};
         file.open(destination, std::ios::binary | std::ios::out | std::ios::trunc);
         if (!file)
-            return errString{"open " + destination.string() + ": " + std::strerror(errno)};
+            return errString{"open " + utf8Of(destination) + ": " + std::strerror(errno)};
         return std::nullopt;
     };
     handlers.onBody = [&](std::string_view piece) {
         auto take = std::min<std::uint64_t>(piece.size(), downloadSizeCap - written);
         if (!file.write(piece.data(), static_cast<std::streamsize>(take))) {
-            copyError = errString{"write " + destination.string() + ": " + std::strerror(errno)};
+            copyError = errString{"write " + utf8Of(destination) + ": " + std::strerror(errno)};
             return false;
         }
         written += take;
@@ -40,6 +41,6 @@ errorOr downloadFile(deadline until, const std::string& url,
     if (copyError)
         return copyError;
     if (file.fail())
-        return errString{"close " + destination.string() + ": " + std::strerror(errno)};
+        return errString{"close " + utf8Of(destination) + ": " + std::strerror(errno)};
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "platform/web_view.hpp"
 #include "window/browser_args.hpp"
 #include "window/hardening_script.hpp"
+#include "window/runtime_installer.hpp"
 
 #include <array>
 
@@ -42,12 +43,22 @@ void nativeWebView(webViewWindow& window) {
     window.addDocumentScript(hardeningScript);
 }
 
+// On Windows the web view is the separately installed WebView2 runtime: it is installed first
+// when missing. Elsewhere the web view is linked in.
+bool webViewUsable() {
+#ifdef _WIN32
+    if (!ensureWebView2())
+        return false;
+#endif
+    return webViewRuntimeReady();
+}
+
 } // namespace
 
 void prepareWindow() {}
 
 bool openWindow(const std::string& uiUrl, bool fullscreen) {
-    if (!webViewRuntimeReady())
+    if (!webViewUsable())
         return false;
     // The browser reads its switches when it starts, which happens while the window is made.
     const std::string variable(browserArgsVariable);

@@ -1,7 +1,9 @@
 #include "window/runtime_installer.hpp"
 
 #include "log.hpp"
+#include "platform/system_programs.hpp"
 #include "platform/temp_folder.hpp"
+#include "utf8_path.hpp"
 #include "window/download_file.hpp"
 
 #include <array>
@@ -19,11 +21,6 @@ constexpr std::array<runtimeLocation, 3> runtimeLocations{{
     {registryRoot::localMachine, R"(SOFTWARE\Microsoft\EdgeUpdate\Clients)"},
     {registryRoot::currentUser, R"(Software\Microsoft\EdgeUpdate\Clients)"},
 }};
-
-std::string utf8Of(const std::filesystem::path& path) {
-    auto text = path.u8string();
-    return {text.begin(), text.end()};
-}
 
 std::string runError(const processOutcome& run) {
     if (!run.started || run.killed)
@@ -57,7 +54,7 @@ std::string signatureCheckCommand(const std::filesystem::path& file) {
 
 bool signedByMicrosoft(processRunner& processes, deadline until,
                        const std::filesystem::path& file) {
-    auto run = processes.runHidden("powershell",
+    auto run = processes.runHidden(powerShellProgram(),
                                    {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
                                     "-Command", signatureCheckCommand(file)},
                                    until);

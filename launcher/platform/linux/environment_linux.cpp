@@ -12,3 +12,7 @@ std::optional<std::string> getEnv(const std::string& name) {
 bool setEnv(const std::string& name, const std::string& value) {
     return ::setenv(name.c_str(), value.c_str(), 1) == 0;
 }
+
+bool unsetEnv(const std::string& name) {
+    return ::unsetenv(name.c_str()) == 0;
+}

@@ -20,3 +20,7 @@ std::optional<std::string> getEnv(const std::string& name) {
 bool setEnv(const std::string& name, const std::string& value) {
     return SetEnvironmentVariableW(widen(name).c_str(), widen(value).c_str()) != 0;
 }
+
+bool unsetEnv(const std::string& name) {
+    return SetEnvironmentVariableW(widen(name).c_str(), nullptr) != 0;
+}

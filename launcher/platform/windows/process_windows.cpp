@@ -11,6 +11,15 @@ std::string lastErrorText(const std::string& what) {
     return what + ": Win32 error " + std::to_string(GetLastError());
 }
 
+// Closes a handle on every way out.
+struct ownedHandle {
+    HANDLE handle = nullptr;
+    ~ownedHandle() {
+        if (handle != nullptr)
+            CloseHandle(handle);
+    }
+};
+
 class win32ProcessRunner final : public processRunner {
   public:
     processOutcome runHidden(const std::string& program, const std::vector<std::string>& args,
@@ -22,29 +31,37 @@ class win32ProcessRunner final : public processRunner {
         startup.wShowWindow = SW_HIDE;
         PROCESS_INFORMATION child{};
         processOutcome outcome;
-        // No application name: the first word of the line is looked up through the search path.
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                            nullptr, nullptr, &startup, &child)) {
+        // The child and everything it starts run in a job of their own, so that a child killed at
+        // the deadline takes its own children with it (an installer's helpers, say).
+        ownedHandle job{CreateJobObjectW(nullptr, nullptr)};
+        // No application name: a program without a folder is looked up through the search path.
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                            CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                            &child)) {
             outcome.error = lastErrorText("exec: \"" + program + "\"");
             return outcome;
         }
-        CloseHandle(child.hThread);
+        ownedHandle process{child.hProcess};
+        ownedHandle thread{child.hThread};
+        const bool inJob =
+            job.handle != nullptr && AssignProcessToJobObject(job.handle, process.handle);
+        ResumeThread(thread.handle);
         outcome.started = true;
 
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             until - std::chrono::steady_clock::now());
         auto wait = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, INFINITE - 1));
-        if (WaitForSingleObject(child.hProcess, wait) != WAIT_OBJECT_0) {
-            TerminateProcess(child.hProcess, 1);
-            WaitForSingleObject(child.hProcess, INFINITE);
+        if (WaitForSingleObject(process.handle, wait) != WAIT_OBJECT_0) {
+            if (!inJob || !TerminateJobObject(job.handle, 1))
+                TerminateProcess(process.handle, 1);
+            WaitForSingleObject(process.handle, INFINITE);
             outcome.killed = true;
             outcome.error = "exit status 1: killed after the time limit";
         } else {
             DWORD code = 0;
-            GetExitCodeProcess(child.hProcess, &code);
+            GetExitCodeProcess(process.handle, &code);
             outcome.exitCode = static_cast<int>(code);
         }
-        CloseHandle(child.hProcess);
         return outcome;
     }
 };

@@ -1,24 +1,56 @@
 #include "support/local_http_server.hpp"
 
 #include <algorithm>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+namespace {
+constexpr int noSignal = 0;
+int closeSocket(std::intptr_t s) {
+    return closesocket(static_cast<SOCKET>(s));
+}
+int pollSockets(pollfd* fds, unsigned long count, int ms) {
+    return WSAPoll(fds, count, ms);
+}
+// Winsock wants starting once per process.
+const bool winsockReady = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}();
+} // namespace
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+constexpr int noSignal = MSG_NOSIGNAL;
+int closeSocket(std::intptr_t s) {
+    return close(static_cast<int>(s));
+}
+int pollSockets(pollfd* fds, nfds_t count, int ms) {
+    return poll(fds, count, ms);
+}
+} // namespace
+#endif
+
 localHttpServer::localHttpServer(std::map<std::string, answer> routes)
     : routes_(std::move(routes)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    listener_ = static_cast<std::intptr_t>(socket(AF_INET, SOCK_STREAM, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t size = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listener_, 16) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    const auto listener = static_cast<decltype(pollfd::fd)>(listener_);
+    if (listener_ < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(listener, 16) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         throw std::runtime_error("local HTTP server: cannot listen");
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
@@ -27,7 +59,7 @@ localHttpServer::localHttpServer(std::map<std::string, answer> routes)
 localHttpServer::~localHttpServer() {
     stopping_ = true;
     thread_.join();
-    close(listener_);
+    closeSocket(listener_);
 }
 
 std::string localHttpServer::url(const std::string& path) const {
@@ -36,22 +68,24 @@ std::string localHttpServer::url(const std::string& path) const {
 
 void localHttpServer::serve() {
     while (!stopping_) {
-        pollfd ready{listener_, POLLIN, 0};
-        if (poll(&ready, 1, 50) <= 0)
+        pollfd ready{};
+        ready.fd = static_cast<decltype(ready.fd)>(listener_);
+        ready.events = POLLIN;
+        if (pollSockets(&ready, 1, 50) <= 0)
             continue;
-        int connection = accept(listener_, nullptr, nullptr);
+        auto connection = static_cast<std::intptr_t>(accept(ready.fd, nullptr, nullptr));
         if (connection < 0)
             continue;
         answerOne(connection);
-        close(connection);
+        closeSocket(connection);
     }
 }
 
-void localHttpServer::answerOne(int connection) {
+void localHttpServer::answerOne(std::intptr_t connection) {
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos) {
-        ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+        auto got = recv(static_cast<decltype(pollfd::fd)>(connection), buffer, sizeof buffer, 0);
         if (got <= 0)
             return;
         request.append(buffer, static_cast<std::size_t>(got));
@@ -67,7 +101,8 @@ void localHttpServer::answerOne(int connection) {
                        "\r\nConnection: close\r\n\r\n";
     auto sendAll = [&](const char* data, std::size_t length) {
         while (length > 0) {
-            ssize_t sent = send(connection, data, length, MSG_NOSIGNAL);
+            auto sent = send(static_cast<decltype(pollfd::fd)>(connection), data,
+                             static_cast<int>(length), noSignal);
             if (sent <= 0)
                 return false; // the client hung up, as it does once it has read enough
             data += sent;

@@ -25,10 +25,10 @@ class localHttpServer {
 
   private:
     void serve();
-    void answerOne(int connection);
+    void answerOne(std::intptr_t connection);
 
     std::map<std::string, answer> routes_;
-    int listener_ = -1;
+    std::intptr_t listener_ = -1; // a socket (a SOCKET handle on Windows)
     int port_ = 0;
     std::atomic<int> requests_{0};
     std::atomic<bool> stopping_{false};

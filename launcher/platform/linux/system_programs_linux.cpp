@@ -1,0 +1,5 @@
+#include "platform/system_programs.hpp"
+
+std::string powerShellProgram() {
+    return "powershell";
+}

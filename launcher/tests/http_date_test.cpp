@@ -1,0 +1,34 @@
+#include "ui/static_files.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sun, 06 Nov 1994 08:49:37 GMT
+constexpr std::int64_t example = 784111777;
+
+TEST(HttpDate, TheThreeFormsReadTheSameMoment) {
+    for (const char* text : {"Sun, 06 Nov 1994 08:49:37 GMT", "Sunday, 06-Nov-94 08:49:37 GMT",
+                             "Sun Nov  6 08:49:37 1994", "Sun, 6 Nov 1994 08:49:37 GMT"})
+        EXPECT_EQ(parseHttpDate(text), example) << text;
+    EXPECT_EQ(parseHttpDate("Thu, 01-Jan-70 00:00:00 GMT"), 0);
+    EXPECT_EQ(parseHttpDate("Tue, 29 Feb 2028 23:59:59 GMT"), 1835481599);
+}
+
+TEST(HttpDate, AnythingElseIsNoDate) {
+    for (const char* text : {"", "not a date", "Sun, 06 Nov 1994 08:49:37",
+                             "Sun, 06 Nov 1994 08:49:37 GMT ", "Sun, 30 Feb 1994 08:49:37 GMT",
+                             "Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 06 Nov 1994 24:00:00 GMT",
+                             "Sun, 06 Nov 1994 8:49:37 GMT", "06 Nov 1994 08:49:37 GMT"})
+        EXPECT_FALSE(parseHttpDate(text)) << text;
+}
+
+TEST(HttpDate, FormatsTheFixedFormAndReadsItBack) {
+    EXPECT_EQ(formatHttpDate(example), "Sun, 06 Nov 1994 08:49:37 GMT");
+    EXPECT_EQ(formatHttpDate(0), "Thu, 01 Jan 1970 00:00:00 GMT");
+    for (std::int64_t moment :
+         {std::int64_t{0}, example, std::int64_t{1835481599}, std::int64_t{4102444800}})
+        EXPECT_EQ(parseHttpDate(formatHttpDate(moment)), moment);
+}
+
+} // namespace

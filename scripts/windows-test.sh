@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the Windows executable (scripts/windows-build.sh) and runs it under Wine: the portable
+# unit tests, the Windows platform suite, and the launcher's integration suite (the Linux test
+# program from build/release, which drives tormo.exe through Wine). Expects the release build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+started=$SECONDS
+bash scripts/windows-build.sh
+built=$SECONDS
+export WINEDEBUG=-all
+WINEPREFIX="$(mktemp -d /tmp/tormo-wine.XXXXXX)"
+export WINEPREFIX
+trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+wineboot -i >/dev/null 2>&1
+
+wine build/windows/portable_tests.exe
+wine build/windows/windows_platform_tests.exe
+
+# Wine has no WebView2: with the runtime registered, tormo.exe finds no WebView2Loader.dll and
+# opens the default browser, instead of fetching the runtime's installer from the internet.
+wine reg add 'HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}' \
+  /v pv /d 120.0.2210.91 /f >/dev/null
+# The HTTPS case trusts its test certificate through SSL_CERT_FILE, which the Windows build
+# ignores on purpose (it trusts the Windows certificate store only, covered by the platform suite).
+TORMO_UNDER_TEST="$PWD/build/windows/tormo.exe" build/release/launcher/tests/launcher_tests \
+  --gtest_filter='LauncherProcess.*:BrowserFallback.*:UiServer.*:WebFolderOnTheWire.*:EmbeddedWebApp.*:Proxy.*-Proxy.HttpsTargetsAreReachedAndTheirCertificateIsChecked'
+echo "windows: build $((built - started)) s, tests under Wine $((SECONDS - built)) s"
