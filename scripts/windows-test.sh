@@ -22,6 +22,7 @@ wine reg add 'HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BD
   /v pv /d 120.0.2210.91 /f >/dev/null
 # The HTTPS case trusts its test certificate through SSL_CERT_FILE, which the Windows build
 # ignores on purpose (it trusts the Windows certificate store only, covered by the platform suite).
+# The window module is a Linux file: the Windows executable carries its window inside.
 TORMO_UNDER_TEST="$PWD/build/windows/tormo.exe" build/release/launcher/tests/launcher_tests \
-  --gtest_filter='LauncherProcess.*:BrowserFallback.*:UiServer.*:WebFolderOnTheWire.*:EmbeddedWebApp.*:Proxy.*-Proxy.HttpsTargetsAreReachedAndTheirCertificateIsChecked'
+  --gtest_filter='LauncherProcess.*:BrowserFallback.*:UiServer.*:WebFolderOnTheWire.*:EmbeddedWebApp.*:Proxy.*-Proxy.HttpsTargetsAreReachedAndTheirCertificateIsChecked:BrowserFallback.WithoutItsWindowModuleTheExecutableUsesTheBrowser'
 echo "windows: build $((built - started)) s, tests under Wine $((SECONDS - built)) s"
