@@ -241,6 +241,24 @@ function headerOverlaps(page: Page): Promise<string[]> {
   })
 }
 
+/**
+ * Ends the page's event stream once it is open: sign-in returns before the stream has
+ * reached the stand-in. A stream that reaches it only after the events fault was staged is
+ * refused instead, which breaks it just as well.
+ */
+async function breakStream(): Promise<void> {
+  for (let tries = 0; tries < 100; tries++) {
+    const { dropped } = (await sim.control('POST', '/_sim/drop-streams')) as { dropped: number }
+    if (dropped > 0) return
+    const refused = (await sim.requests()).some(
+      (r) => r.path.startsWith('/api/events') && r.status === 502,
+    )
+    if (refused) return
+    await new Promise((r) => setTimeout(r, 100))
+  }
+  throw new Error('the event stream never reached the stand-in')
+}
+
 describe('connection loss', () => {
   test('a table that failed to load while offline loads once the stream is back', async () => {
     const page = await signedIn(WIDE, '1111', true)
@@ -251,8 +269,7 @@ describe('connection loss', () => {
       path: '/api/tables/z2',
       count: 100,
     })
-    await sim.control('POST', '/_sim/drop-streams')
-    await page.locator('[data-test=offline-pill]').waitFor()
+    await breakStream()
     await card(page, '2').click()
     await toast(page, 'Sinov xatosi 502').waitFor()
     assert.equal(await page.locator('.title').count(), 0, 'no title without the table')
