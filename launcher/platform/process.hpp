@@ -10,7 +10,7 @@ struct processOutcome {
     bool started = false;
     bool killed = false;
     int exitCode = -1;
-    std::string error; // why it did not start or was killed, for the log
+    std::string error{}; // why it did not start or was killed, for the log
 
     bool succeeded() const { return started && !killed && exitCode == 0; }
 };

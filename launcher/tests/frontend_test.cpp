@@ -114,8 +114,9 @@ TEST(Frontend, ByteRanges) {
         fileAnswer answer = get(*tree, "/notes.txt", {{"Range", c.range}});
         EXPECT_EQ(answer.status, c.status) << c.range;
         EXPECT_EQ(header(answer, "Content-Range"), c.contentRange) << c.range;
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(answer.body, c.body) << c.range;
+        }
     }
     fileAnswer multi = get(*tree, "/notes.txt", {{"Range", "bytes=0-1,8-"}});
     ASSERT_EQ(multi.status, 206);

@@ -52,8 +52,9 @@ TEST(Options, EveryFormOfTheTwoOptions) {
             EXPECT_EQ(parsed.values.url, c.url) << shown;
             EXPECT_EQ(parsed.values.windowed, c.windowed) << shown;
         }
-        if (c.result == outcome::bad)
+        if (c.result == outcome::bad) {
             EXPECT_FALSE(parsed.error.empty()) << shown;
+        }
     }
 }
 

@@ -539,8 +539,7 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
 // One try on one connection. Sets `answered` once the POS server's answer has started.
 template <class Stream>
 asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection, Stream& upstream,
-                                    outgoing& out, proxyState& state, bool mayRetry,
-                                    bool& reusable) {
+                                    outgoing& out, bool mayRetry, bool& reusable) {
     bool pageFailed = false;
     auto sendError = co_await sendRequest(ex, upstream, out, pageFailed);
     if (sendError) {
@@ -630,7 +629,7 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
         bool reusable = false;
         attempt result = co_await std::visit(
             [&](auto& upstream) {
-                return exchangeOn(ex, *connection, upstream, *out, state, mayRetry, reusable);
+                return exchangeOn(ex, *connection, upstream, *out, mayRetry, reusable);
             },
             connection->stream);
         if (result == attempt::retry)

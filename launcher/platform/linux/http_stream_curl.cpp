@@ -9,10 +9,10 @@ namespace {
 struct transfer {
     const httpStreamHandlers& handlers;
     CURL* curl;
-    std::string lastStatusLine; // of the answer being read; redirects replace it
+    std::string lastStatusLine{}; // of the answer being read; redirects replace it
     bool headSeen = false;
     bool stoppedByReader = false;
-    errorOr headError;
+    errorOr headError{};
 };
 
 // "HTTP/1.1 403 Forbidden\r\n" -> "403 Forbidden"; "HTTP/2 403\r\n" -> "403".
