@@ -35,7 +35,7 @@
   function same(u) {
     try {
       return new URL(u, location.href).origin === location.origin
-    } catch (e) {
+    } catch {
       return false
     }
   }

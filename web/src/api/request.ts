@@ -56,7 +56,7 @@ export async function apiRequest<T>(
     throw new ApiError(0, UNREACHABLE)
   }
 
-  let text = ''
+  let text: string
   try {
     text = await res.text()
   } catch {
