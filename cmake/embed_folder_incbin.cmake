@@ -1,6 +1,6 @@
 # Generates the table of embedded files from a folder: an assembler file that pulls each
 # file's bytes in with .incbin (fast even for large fonts), and a C++ file listing them by name.
-# Usage: cmake -DSOURCE_DIR=<folder> -DOUT=<output folder> -P embed_files.cmake
+# Usage: cmake -DSOURCE_DIR=<folder> -DOUT=<output folder> -P embed_folder_incbin.cmake
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "nothing to embed: ${SOURCE_DIR} is not a folder")
 endif()
