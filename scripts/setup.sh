@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  cmake g++ pkg-config
+  cmake g++ pkg-config clang-format clang-tidy
   libboost1.81-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev
   xdg-utils openssl python3
   libwebkit2gtk-4.1-dev xvfb x11-utils xdotool imagemagick
@@ -25,4 +25,10 @@ if ! command -v node >/dev/null 2>&1; then
   echo "setup: Node.js 20.19 or newer with npm is required" >&2
   exit 1
 fi
-npm ci --no-audit --no-fund
+# npm ci starts from an empty node_modules, so run it only when packages are missing or the
+# lock file changed since the last install (its hash is kept inside node_modules).
+lock_hash="$(sha256sum package-lock.json | cut -d' ' -f1)"
+if [ "$(cat node_modules/.lock-hash 2>/dev/null)" != "$lock_hash" ]; then
+  npm ci --no-audit --no-fund
+  echo "$lock_hash" >node_modules/.lock-hash
+fi
