@@ -50,9 +50,11 @@ childProcess::childProcess(const std::string& program, const std::vector<std::st
             variables[change.substr(0, eq)] = change;
     }
     std::vector<std::string> envText;
+    envText.reserve(variables.size());
     for (auto& [name, text] : variables)
         envText.push_back(text);
     std::vector<char*> envp;
+    envp.reserve(envText.size() + 1);
     for (auto& text : envText)
         envp.push_back(text.data());
     envp.push_back(nullptr);
@@ -64,6 +66,7 @@ childProcess::childProcess(const std::string& program, const std::vector<std::st
         argText.push_back(program);
     argText.insert(argText.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argText.size() + 1);
     for (auto& text : argText)
         argv.push_back(text.data());
     argv.push_back(nullptr);

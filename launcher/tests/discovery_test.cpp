@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 TEST(ResolveURL, TakesTheFirstSourceThatIsSetAndTrimsSlashes) {
     int agentAsked = 0;
-    auto agent = [&](std::string answer) {
+    auto agent = [&](const std::string& answer) {
         return [&agentAsked, answer] {
             ++agentAsked;
             return answer;

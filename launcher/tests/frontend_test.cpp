@@ -23,7 +23,7 @@ const embeddedFile files[] = {
 
 fileAnswer get(const fileTree& tree, std::string path,
                std::map<std::string, std::string> headers = {}, std::string method = "GET") {
-    fileRequest request{method, std::move(path), "", [&headers](std::string_view name) {
+    fileRequest request{std::move(method), std::move(path), "", [&headers](std::string_view name) {
                             auto it = headers.find(std::string(name));
                             return it == headers.end() ? std::string_view{}
                                                        : std::string_view(it->second);

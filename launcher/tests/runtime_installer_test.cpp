@@ -86,7 +86,8 @@ class fakeProcesses final : public processRunner {
     }
 };
 
-const std::string setupBody = "MZ\x90\x00 bootstrapper";
+// A NUL byte early on, as in a real executable: the download must keep every byte.
+const std::string setupBody = std::string("MZ\x90\x00", 4) + " bootstrapper";
 
 class installerTest : public testing::Test {
   protected:

@@ -25,7 +25,7 @@ using tlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 // Bytes relayed per read. An open event stream holds one such buffer; the station's answers
 // and events are small, so a larger one would only cost memory per stream.
-constexpr std::size_t pieceSize = 8 * 1024;
+constexpr std::size_t pieceSize = std::size_t{8} * 1024;
 constexpr std::size_t maxIdleConnections = 64;
 
 // A relay buffer, lent for the length of one exchange and kept for the next one: per-request

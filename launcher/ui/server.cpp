@@ -20,7 +20,7 @@ constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
 
 // Bodies the page sent but no handler read are skipped up to this size before the next request
 // on the same connection; larger ones end the connection instead.
-constexpr std::size_t maxDiscardedBody = 256 * 1024;
+constexpr std::size_t maxDiscardedBody = std::size_t{256} * 1024;
 
 struct serverState {
     std::string listenerAddress; // "127.0.0.1:P", what hostGuard compares against

@@ -223,8 +223,9 @@ fileAnswer listFolder(const fileTree& tree, const std::string& name,
     for (const std::string& entry : *entries) {
         std::string href = encodePath(entry);
         if (href.substr(0, href.find('/')).find(':') != std::string::npos)
-            href = "./" + href; // keeps "a:b" from reading as a scheme
-        page += "<a href=\"" + href + "\">" + escapeHtml(entry) + "</a>\n";
+            href.insert(0, "./"); // keeps "a:b" from reading as a scheme
+        page.append("<a href=\"").append(href).append("\">").append(escapeHtml(entry));
+        page += "</a>\n";
     }
     page += "</pre>\n";
     fileAnswer answer;

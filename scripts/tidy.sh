@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (.clang-tidy) over every launcher source, or over the files whose paths match
+# the given patterns. It reads the compile commands of the tidy preset, which builds nothing
+# and has no precompiled header (clang cannot read GCC's).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset tidy >/dev/null
+patterns=("$@")
+[ ${#patterns[@]} -gt 0 ] || patterns=("^$PWD/launcher/")
+run-clang-tidy -p build/tidy -quiet -j "${TIDY_JOBS:-2}" "${patterns[@]}"
