@@ -3,7 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh release
+# Type errors, lint findings and unformatted files fail the run before anything is built.
+npm run check
+bash scripts/tidy.sh
+# The release build with warnings as errors.
+bash scripts/build.sh ci
 ctest --preset release
 bash scripts/windows-test.sh # the Windows executable, cross-built and run under Wine
 npm run test:web
