@@ -5,6 +5,7 @@ import { repoRoot, startAndWait, stopProcess } from './processes.ts'
 interface LoggedRequest {
   method: string
   path: string
+  body: unknown
   status: number
 }
 
