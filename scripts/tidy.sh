@@ -7,4 +7,6 @@ cd "$(dirname "$0")/.."
 cmake --preset tidy >/dev/null
 patterns=("$@")
 [ ${#patterns[@]} -gt 0 ] || patterns=("^$PWD/launcher/")
-run-clang-tidy -p build/tidy -quiet -j "${TIDY_JOBS:-2}" "${patterns[@]}"
+# Only findings are shown: not each command, nor the count of warnings hidden in system headers.
+run-clang-tidy -p build/tidy -quiet -j "${TIDY_JOBS:-2}" "${patterns[@]}" 2>&1 |
+  { grep -vE '^[0-9]+ warnings? generated\.$|^clang-tidy(-[0-9]+)? ' || true; }
