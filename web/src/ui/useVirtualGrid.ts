@@ -1,6 +1,6 @@
 import { computed, onUnmounted, ref, watch } from 'vue'
 import { useElementSize } from './useElementSize'
-import { rowWindow, type RowWindow } from './virtualRows'
+import { rowWindow } from './virtualRows'
 
 /** What a virtual grid needs to know, given the measured size of its scrolling box. */
 export interface GridShape {
