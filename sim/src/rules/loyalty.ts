@@ -2,11 +2,7 @@
 // applying its rules to a check. The stand-in plays the service too: a guest's tier gives a
 // percentage discount, a balance may be spent with a manager's PIN, 5 % of what is paid in
 // money is earned as cashback, and a birthday gift whose dish is not on the menu is reported.
-import type {
-  LoyaltyApplyResult,
-  LoyaltyGuest,
-  LoyaltyStatus,
-} from 'tormo-contract'
+import type { LoyaltyApplyResult, LoyaltyGuest, LoyaltyStatus } from 'tormo-contract'
 import { badRequest, conflict, notFound, unavailable } from '../http/errors.ts'
 import { asBody, integer, list, text } from '../http/fields.ts'
 import type { CheckRecord, ClosedCheckRecord, LoyaltyGuestRecord } from '../model.ts'
