@@ -10,6 +10,7 @@ bash scripts/tidy.sh
 bash scripts/build.sh ci
 ctest --preset release
 bash scripts/windows-test.sh # the Windows executable, cross-built and run under Wine
+bash scripts/tidy.sh --windows # clang-tidy as the Windows build compiles, with its toolchain
 npm run test:web
 npm run test:sim
 # The cashier app end to end: Chromium through the built launcher to the stand-in server.

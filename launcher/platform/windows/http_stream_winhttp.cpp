@@ -86,7 +86,7 @@ errorOr httpStream(const std::string& url, std::chrono::seconds limit, deadline 
     if (auto refused = handlers.onHead(httpStatus{static_cast<int>(code), line}))
         return refused;
 
-    std::string buffer(64 * 1024, '\0');
+    std::string buffer(std::size_t{64} * 1024, '\0');
     for (;;) {
         if (std::chrono::steady_clock::now() >= until)
             return errString{"Get \"" + url + "\": time limit exceeded while reading the body"};

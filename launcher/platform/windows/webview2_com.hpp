@@ -34,11 +34,13 @@ struct controller;
 struct webView;
 struct settings;
 
-// IUnknown's three methods open every table.
+// IUnknown's three methods open every table. `self` names a type, which parentheses would break.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define TORMO_WV2_UNKNOWN(self)                                                                    \
     HRESULT(STDMETHODCALLTYPE* QueryInterface)(self*, REFIID, void**);                             \
     ULONG(STDMETHODCALLTYPE* AddRef)(self*);                                                       \
     ULONG(STDMETHODCALLTYPE* Release)(self*)
+// NOLINTEND(bugprone-macro-parentheses)
 
 // ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler
 struct environmentCompletedHandler;

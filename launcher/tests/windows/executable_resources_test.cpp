@@ -33,7 +33,8 @@ TEST(tormoExe, carriesItsManifestAndIconsAndOpensNoConsole) {
     ASSERT_EQ(group.size(), 6u + 8u * 14u);
     const int sizes[] = {16, 20, 24, 32, 40, 48, 64, 0};
     for (int i = 0; i < 8; ++i) {
-        const auto* entry = reinterpret_cast<const unsigned char*>(group.data() + 6 + 14 * i);
+        const auto* entry =
+            reinterpret_cast<const unsigned char*>(group.data() + 6 + 14 * std::ptrdiff_t{i});
         EXPECT_EQ(entry[0], sizes[i]);
         EXPECT_EQ(entry[12] | (entry[13] << 8), 3 + i);
         EXPECT_EQ(resource(module, 3, static_cast<WORD>(3 + i)).substr(1, 3), "PNG");

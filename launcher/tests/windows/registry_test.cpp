@@ -59,8 +59,11 @@ class runtimeKeysTest : public testing::Test {
     void SetUp() override { clear(); }
     void TearDown() override { clear(); }
     static void clear() {
-        for (auto [root, path] : locations)
-            RegDeleteTreeW(root, widen(path + "\\" + runtimeClient).c_str());
+        for (auto [root, path] : locations) {
+            path += "\\";
+            path += runtimeClient;
+            RegDeleteTreeW(root, widen(path).c_str());
+        }
     }
     static inline const std::pair<HKEY, const char*> machine32{
         HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients"};

@@ -75,7 +75,7 @@ class tlsServer {
         accept();
         thread_ = std::thread([this] { io_.run(); });
     }
-    ~tlsServer() {
+    ~tlsServer() { // NOLINT(bugprone-exception-escape): a failed join may end the test program
         io_.stop();
         thread_.join();
     }
