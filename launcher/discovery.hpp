@@ -24,11 +24,6 @@ std::string resolveURLFrom(const std::string& optionValue, const char* environme
 std::string fromPendo();
 std::string fromPendoAt(const std::string& statusUrl, std::chrono::milliseconds limit);
 
-// The "openUrl" of the first app with slug "tormo" and a non-empty openUrl in the agent's
-// status document, trailing slashes removed; empty when there is none or the document does not
-// decode as the agent's record.
-std::string agentOpenUrl(std::string_view body);
-
 // Polls base URL + "/healthz" until any HTTP answer arrives or the budget is spent (then logs
 // and returns anyway).
 struct readinessTiming {
@@ -39,4 +34,8 @@ void waitReady(const std::string& baseUrl, std::chrono::steady_clock::duration b
                const readinessTiming& timing = {});
 
 // Removes every trailing "/".
-std::string trimTrailingSlashes(std::string text);
+inline std::string trimTrailingSlashes(std::string text) {
+    while (!text.empty() && text.back() == '/')
+        text.pop_back();
+    return text;
+}

@@ -1,7 +1,9 @@
+#include "agent_status.hpp"
 #include "discovery.hpp"
 #include "net_helpers.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <thread>
 
 namespace {
@@ -99,6 +101,43 @@ TEST(FromPendo, GivesNothingWhenTheAgentIsTooSlowOrAbsent) {
 
     EXPECT_EQ(fromPendoAt("http://127.0.0.1:" + std::to_string(unusedPort()) + "/status", 300ms),
               "");
+}
+
+std::string hexSize(const std::string& data) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%zx", data.size());
+    return text;
+}
+
+TEST(FromPendo, TakesTheFirstJsonValueAsSoonAsItIsComplete) {
+    // An agent that sends its record and keeps the connection open, as if more were to come.
+    const std::string record = R"({"apps":[{"slug":"tormo","openUrl":"http://127.0.0.1:9000/"}]})";
+    struct {
+        const char* name;
+        std::vector<std::string> writes;
+    } cases[] = {
+        {"close-delimited", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + record}},
+        {"chunked",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + hexSize(record) + "\r\n" +
+          record + "\r\n"}},
+        {"longer than sent", {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + record + "\n"}},
+        {"in pieces",
+         {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + record.substr(0, 20),
+          record.substr(20, 30), record.substr(50) + "{\"apps\":"}},
+    };
+    for (const auto& c : cases) {
+        scriptedServer agent([&](int fd, const std::string&) {
+            for (const std::string& piece : c.writes) {
+                writeAll(fd, piece);
+                std::this_thread::sleep_for(20ms);
+            }
+            // Held open until the launcher hangs up (or a while passes).
+            pollfd ready{fd, POLLIN, 0};
+            poll(&ready, 1, 10000);
+        });
+        // A launcher that waited for the end of the body would run into the limit with nothing.
+        EXPECT_EQ(fromPendoAt(agent.url() + "/status", 3s), "http://127.0.0.1:9000") << c.name;
+    }
 }
 
 TEST(WaitReady, AnyAnswerCountsAsUp) {

@@ -11,6 +11,13 @@ namespace {
 
 const std::string page = "<html><body><div id=\"app\"></div></body></html>";
 const std::string script = "console.log('cashier')";
+// 60,000 bytes: "0123456789" over and over.
+const std::string ledger = [] {
+    std::string text;
+    for (int i = 0; i < 6000; ++i)
+        text += "0123456789";
+    return text;
+}();
 
 const embeddedFile files[] = {
     {"index.html", page},
@@ -19,6 +26,7 @@ const embeddedFile files[] = {
     {"assets/Onest-latin-Cl_J6ReI.woff2", std::string_view("wOF2\0\1\0\0", 8)},
     {"assets/logo.png", std::string_view("\x89PNG\x0D\x0A\x1A\x0A\0\0", 10)},
     {"notes.txt", "0123456789"},
+    {"ledger.txt", ledger},
 };
 
 fileAnswer get(const fileTree& tree, std::string path,
@@ -52,7 +60,7 @@ TEST(Frontend, ThePageForTheRootForIndexAndForEveryPathThatNamesNoFile) {
                              "/assets/missing.js", "/notes.txt/"}) {
         fileAnswer answer = get(*tree, path);
         EXPECT_EQ(answer.status, 200) << path;
-        EXPECT_EQ(answer.body, expected) << path;
+        EXPECT_EQ(answer.body(), expected) << path;
         EXPECT_EQ(header(answer, "Content-Type"), "text/html; charset=utf-8") << path;
         EXPECT_EQ(header(answer, "Cache-Control"), "no-cache") << path;
         EXPECT_EQ(header(answer, "X-Frame-Options"), "DENY") << path;
@@ -82,7 +90,7 @@ TEST(Frontend, FilesWithTheirTypesAndTheProtectiveHeaders) {
         EXPECT_EQ(header(answer, "Cache-Control"), "<none>") << c.path;
         EXPECT_EQ(header(answer, "Last-Modified"), "<none>") << c.path; // embedded: no times
     }
-    EXPECT_EQ(get(*tree, "/assets/index-DMCHwd_5.js").body, script);
+    EXPECT_EQ(get(*tree, "/assets/index-DMCHwd_5.js").body(), script);
 }
 
 TEST(Frontend, AFolderIsRedirectedToItsPathWithASlash) {
@@ -109,28 +117,55 @@ TEST(Frontend, ByteRanges) {
         {"bytes=3-1", 416, "<none>", nullptr},
         {"pages=1-2", 416, "<none>", nullptr},
         {"bytes=0-9,0-9", 200, "<none>", "0123456789"}, // more than the file: sent whole
+        {"bytes=-0", 416, "bytes */10", nullptr},       // the last 0 bytes: nothing to send
+        {"bytes=-0,2-3", 206, "bytes 2-3/10", "23"},
+        {"bytes=1-3,2-4", 206, "bytes 1-4/10", "1234"},        // overlapping parts become one
+        {"bytes=5-6,0-1,2-4", 206, "bytes 0-6/10", "0123456"}, // and so do adjacent ones
     };
     for (const auto& c : cases) {
         fileAnswer answer = get(*tree, "/notes.txt", {{"Range", c.range}});
         EXPECT_EQ(answer.status, c.status) << c.range;
         EXPECT_EQ(header(answer, "Content-Range"), c.contentRange) << c.range;
         if (c.body) {
-            EXPECT_EQ(answer.body, c.body) << c.range;
+            EXPECT_EQ(answer.body(), c.body) << c.range;
         }
     }
-    fileAnswer multi = get(*tree, "/notes.txt", {{"Range", "bytes=0-1,8-"}});
+    fileAnswer multi = get(*tree, "/ledger.txt", {{"Range", "bytes=0-1,59998-"}});
     ASSERT_EQ(multi.status, 206);
     std::string type = header(multi, "Content-Type");
     ASSERT_EQ(type.rfind("multipart/byteranges; boundary=", 0), 0u);
     std::string boundary = type.substr(type.find('=') + 1);
-    EXPECT_EQ(multi.body, "--" + boundary +
-                              "\r\nContent-Range: bytes 0-1/10\r\nContent-Type: text/plain; "
-                              "charset=utf-8\r\n\r\n01\r\n--" +
-                              boundary +
-                              "\r\nContent-Range: bytes 8-9/10\r\nContent-Type: text/plain; "
-                              "charset=utf-8\r\n\r\n89\r\n--" +
-                              boundary + "--\r\n");
-    EXPECT_EQ(header(multi, "Content-Length"), std::to_string(multi.body.size()));
+    EXPECT_EQ(multi.body(), "--" + boundary +
+                                "\r\nContent-Range: bytes 0-1/60000\r\nContent-Type: text/plain; "
+                                "charset=utf-8\r\n\r\n01\r\n--" +
+                                boundary +
+                                "\r\nContent-Range: bytes 59998-59999/60000\r\nContent-Type: "
+                                "text/plain; charset=utf-8\r\n\r\n89\r\n--" +
+                                boundary + "--\r\n");
+    EXPECT_EQ(header(multi, "Content-Length"), std::to_string(multi.body().size()));
+}
+
+TEST(Frontend, ManySmallRangesNeverCostMuchMoreThanTheFile) {
+    auto tree = embeddedTree(files);
+    struct {
+        const char* name;
+        int count;
+        int step; // bytes from one single-byte range to the next
+    } cases[] = {
+        {"the same byte again and again", 15000, 0},
+        {"every other byte", 15000, 2},
+        {"a byte every 100", 600, 100},
+        {"a byte every 150", 400, 150},
+    };
+    for (const auto& c : cases) {
+        std::string ranges = "bytes=";
+        for (int i = 0; i < c.count; ++i)
+            ranges +=
+                (i ? "," : "") + std::to_string(i * c.step) + "-" + std::to_string(i * c.step);
+        fileAnswer answer = get(*tree, "/ledger.txt", {{"Range", ranges}});
+        EXPECT_EQ(answer.status, 206) << c.name;
+        EXPECT_LE(answer.body().size(), ledger.size() + 200) << c.name;
+    }
 }
 
 class WebFolder : public testing::Test {
@@ -164,13 +199,13 @@ TEST_F(WebFolder, WithoutAnIndexThePageFallsToAListingOfTheFolder) {
         EXPECT_EQ(answer.status, 200) << path;
         EXPECT_EQ(header(answer, "Content-Type"), "text/html; charset=utf-8");
         EXPECT_EQ(header(answer, "X-Frame-Options"), "DENY");
-        EXPECT_NE(answer.body.find("<a href=\"assets/\">assets/</a>"), std::string::npos)
-            << answer.body;
+        EXPECT_NE(answer.body().find("<a href=\"assets/\">assets/</a>"), std::string::npos)
+            << answer.body();
     }
     fileAnswer inner = get(*tree, "/assets/", {}, "GET");
     // "assets/" is not a valid name: the page (here: the listing of the root) answers.
-    EXPECT_NE(inner.body.find("assets/"), std::string::npos);
-    EXPECT_EQ(get(*tree, "/assets/app.js").body, script);
+    EXPECT_NE(inner.body().find("assets/"), std::string::npos);
+    EXPECT_EQ(get(*tree, "/assets/app.js").body(), script);
 }
 
 TEST_F(WebFolder, ListingEscapesNames) {
@@ -187,7 +222,7 @@ TEST_F(WebFolder, ListingEscapesNames) {
     auto tree = folderTree(root);
     fileRequest request{"GET", "/sub/", "", [](std::string_view) { return std::string_view{}; }};
     fileAnswer answer = serveFromTree(*tree, request);
-    EXPECT_NE(answer.body.find(link), std::string::npos) << answer.body;
+    EXPECT_NE(answer.body().find(link), std::string::npos) << answer.body();
 }
 
 TEST_F(WebFolder, ShortFilesAndRangesSurviveTheAnswerBeingPassedOn) {
@@ -195,24 +230,52 @@ TEST_F(WebFolder, ShortFilesAndRangesSurviveTheAnswerBeingPassedOn) {
     write("short.js", "run()");
     auto tree = folderTree(root);
     fileAnswer answer = get(*tree, "/short.js");
-    EXPECT_EQ(answer.body, "run()");
+    EXPECT_EQ(answer.body(), "run()");
     fileAnswer copy = answer;
     fileAnswer moved = std::move(answer);
     answer = fileAnswer{};
-    EXPECT_EQ(copy.body, "run()");
-    EXPECT_EQ(moved.body, "run()");
+    EXPECT_EQ(copy.body(), "run()");
+    EXPECT_EQ(moved.body(), "run()");
     fileAnswer range = get(*tree, "/short.js", {{"Range", "bytes=1-3"}});
     fileAnswer rangeMoved = std::move(range);
     EXPECT_EQ(rangeMoved.status, 206);
-    EXPECT_EQ(rangeMoved.body, "un(");
+    EXPECT_EQ(rangeMoved.body(), "un(");
 }
 
 TEST_F(WebFolder, EditsShowOnTheNextRequestAndThePageGetsTheHeartbeat) {
     auto tree = folderTree(root);
     write("index.html", "<body>one</body>");
-    EXPECT_EQ(get(*tree, "/").body, "<body>one" + std::string(heartbeatScript) + "</body>");
+    EXPECT_EQ(get(*tree, "/").body(), "<body>one" + std::string(heartbeatScript) + "</body>");
     write("index.html", "<body>two</body>");
-    EXPECT_EQ(get(*tree, "/x/y").body, "<body>two" + std::string(heartbeatScript) + "</body>");
+    EXPECT_EQ(get(*tree, "/x/y").body(), "<body>two" + std::string(heartbeatScript) + "</body>");
+}
+
+TEST_F(WebFolder, AnswersKeepTheirBytesWhenCopiedOrMoved) {
+    write("tiny.txt", "tiny file");
+    auto tree = folderTree(root);
+    const std::string old = formatHttpDate(0);
+    struct {
+        std::map<std::string, std::string> headers;
+        int status;
+        std::string body;
+    } cases[] = {
+        {{}, 200, "tiny file"},
+        {{{"Range", "bytes=5-"}}, 206, "file"},
+        {{{"Range", "bytes=0-1,5-"}}, 206, "tiny file"}, // coalesced into one part
+        {{{"Range", "rows=1"}}, 416, "invalid range\n"},
+        {{{"Range", "bytes=99-"}}, 416, "invalid range: failed to overlap\n"},
+        {{{"If-Unmodified-Since", old}}, 412, "Precondition Failed\n"},
+    };
+    for (const auto& c : cases) {
+        fileAnswer answer = get(*tree, "/tiny.txt", c.headers);
+        EXPECT_EQ(answer.status, c.status);
+        fileAnswer copy = answer;
+        fileAnswer moved = std::move(answer);
+        EXPECT_EQ(copy.body(), c.body);
+        EXPECT_EQ(moved.body(), c.body);
+        answer = copy; // and back again
+        EXPECT_EQ(answer.body(), c.body);
+    }
 }
 
 TEST_F(WebFolder, ConditionalRequestsByModificationTime) {
@@ -242,7 +305,7 @@ TEST_F(WebFolder, ConditionalRequestsByModificationTime) {
         fileAnswer answer = get(*tree, "/assets/app.js", c.headers);
         EXPECT_EQ(answer.status, c.status) << c.headers.begin()->second;
         if (c.status == 304) {
-            EXPECT_TRUE(answer.body.empty());
+            EXPECT_TRUE(answer.body().empty());
             EXPECT_EQ(header(answer, "Content-Length"), "<none>");
         }
     }
@@ -263,12 +326,12 @@ TEST_F(WebFolder, NoPathLeavesTheFolderButSymlinksInsideAreFollowed) {
              std::string("/secret.txt\0.js", 15), std::string("/assets/app.js\0", 15),
              "//etc/passwd", "/assets/../../" + outside.filename().string() + "/secret.txt"}) {
         fileAnswer answer = get(*tree, path);
-        EXPECT_EQ(answer.body, thePage) << path;
-        EXPECT_EQ(answer.body.find("secret"), std::string::npos);
+        EXPECT_EQ(answer.body(), thePage) << path;
+        EXPECT_EQ(answer.body().find("secret"), std::string::npos);
     }
     if (linkError)
         return;
-    EXPECT_EQ(get(*tree, "/linked.js").body, script);
+    EXPECT_EQ(get(*tree, "/linked.js").body(), script);
     EXPECT_EQ(header(get(*tree, "/linked.js"), "Content-Type"), "text/javascript; charset=utf-8");
 }
 

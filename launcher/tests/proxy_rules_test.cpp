@@ -38,13 +38,16 @@ TEST(ProxyRules, QueriesJoinWithAnAmpersandOnlyBetweenTwo) {
 TEST(ProxyRules, HopByHopHeadersIncludeThoseTheConnectionHeaderNames) {
     std::vector<std::string> tokens;
     appendTokens("keep-alive, X-Private ,Upgrade", tokens);
-    appendTokens("x-other", tokens);
-    EXPECT_EQ(tokens, (std::vector<std::string>{"keep-alive", "x-private", "upgrade", "x-other"}));
+    appendTokens("x-other, Host", tokens);
+    EXPECT_EQ(tokens,
+              (std::vector<std::string>{"keep-alive", "x-private", "upgrade", "x-other", "host"}));
     for (const char* name : {"Connection", "proxy-connection", "Keep-Alive", "Proxy-Authenticate",
                              "Proxy-Authorization", "TE", "Trailer", "Transfer-Encoding", "Upgrade",
                              "X-Private", "X-OTHER"})
         EXPECT_TRUE(isHopByHop(name, tokens)) << name;
-    for (const char* name : {"Authorization", "Content-Type", "X-Forwarded-For", "Trailers"})
+    // The Host names the server the page spoke to; no Connection header takes it away.
+    for (const char* name :
+         {"Authorization", "Content-Type", "X-Forwarded-For", "Trailers", "Host", "host"})
         EXPECT_FALSE(isHopByHop(name, tokens)) << name;
 }
 

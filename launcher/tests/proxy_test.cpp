@@ -114,6 +114,11 @@ TEST(Proxy, HeadersOnTheWire) {
     }
     EXPECT_EQ(headerValue(head, "Connection"), "");
 
+    // The Host is never hop-by-hop, even when the Connection header names it.
+    rawExchange(tormo.port(), "GET /api/x HTTP/1.1\r\nHost: " + tormo.address() +
+                                  "\r\nConnection: close, host\r\n\r\n");
+    EXPECT_EQ(headerValue(pos.server.heads().back(), "Host"), tormo.address());
+
     // Without a forwarded-for of its own, the page's address alone.
     rawExchange(tormo.port(), tormo.request("GET", "/api/x"));
     EXPECT_EQ(headerValue(pos.server.heads().back(), "X-Forwarded-For"), "127.0.0.1");

@@ -21,11 +21,14 @@ asio::awaitable<void> writeFileAnswer(exchange& ex, const fileAnswer& answer) {
         response.set(name, value);
     response.set(http::field::date, httpDate());
     response.keep_alive(ex.keepAlive);
-    response.body() = {answer.body.data(), answer.body.size()};
-    if (!answer.get("Content-Length"))
-        response.content_length(answer.body.size());
+    const std::string_view body = answer.body();
+    response.body() = {body.data(), body.size()};
+    // A 304 declares no length of its own: a length of 0 would read as an empty file.
+    const bool bodiless = answer.status == 304;
+    if (!bodiless && !answer.get("Content-Length"))
+        response.content_length(body.size());
     http::response_serializer<http::span_body<const char>> serializer(response);
-    auto [ec, n] = ex.request().method() == http::verb::head || answer.status == 304
+    auto [ec, n] = ex.request().method() == http::verb::head || bodiless
                        ? co_await http::async_write_header(ex.stream, serializer,
                                                            asio::as_tuple(asio::use_awaitable))
                        : co_await http::async_write(ex.stream, serializer,

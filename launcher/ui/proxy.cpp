@@ -5,6 +5,7 @@
 
 #include "log.hpp"
 #include "platform/tls_trust.hpp"
+#include "ui/http_read.hpp"
 #include "ui/proxy_rules.hpp"
 #include "ui/socket_peek.hpp"
 
@@ -57,6 +58,9 @@ class pieceBuffer {
     std::unique_ptr<char[]> memory_;
 };
 constexpr std::uint32_t headerLimit = 1 << 20;
+// The longest header value a message can hold (Beast keeps lengths, line end included, in 16
+// bits); the parser refuses longer ones, but a value we build ourselves must be checked.
+constexpr std::size_t maxFieldValue = 65533;
 
 // One connection to the POS server, with the bytes read from it but not yet used.
 struct upstreamConnection {
@@ -67,7 +71,6 @@ struct upstreamConnection {
     std::variant<plainStream, tlsStream> stream;
     beast::flat_buffer buffer;
     bool reused = false;
-    std::chrono::steady_clock::time_point idleSince;
 
     tcp::socket& socket() {
         return std::visit(
@@ -78,36 +81,33 @@ struct upstreamConnection {
 // Idle keep-alive connections to the one target. Only the UI server's thread touches it.
 class connectionPool {
   public:
-    // A connection idle for a moment can still have been closed by the POS server. For a
-    // request that may be repeated, the retry covers that and the check is skipped on
-    // connections used just now; otherwise the connection is checked before use.
-    std::unique_ptr<upstreamConnection> take(bool replayable) {
-        const auto now = std::chrono::steady_clock::now();
+    // A connection that waited in the pool may have been closed by the POS server since, or
+    // the server may have sent something nobody asked for: either way it is not used.
+    std::unique_ptr<upstreamConnection> take() {
         while (!idle_.empty()) {
             auto connection = std::move(idle_.back());
             idle_.pop_back();
-            bool fresh = replayable && now - connection->idleSince < std::chrono::seconds(1);
-            if (fresh || stillOpen(*connection)) {
+            if (nothingUnread(*connection)) {
                 connection->reused = true;
                 return connection;
             }
         }
         return nullptr;
     }
+    // Keeps a connection for the next call only when nothing unread is left on it: bytes
+    // beyond the answer would be read as the next call's answer.
     void give(std::unique_ptr<upstreamConnection> connection) {
-        connection->idleSince = std::chrono::steady_clock::now();
+        if (!nothingUnread(*connection))
+            return; // closed here
         if (idle_.size() >= maxIdleConnections)
             idle_.pop_front();
         idle_.push_back(std::move(connection));
     }
 
   private:
-    // An idle connection that has something to read was closed (or spoke out of turn) by the
-    // POS server: not worth a try.
-    static bool stillOpen(upstreamConnection& connection) {
-        if (connection.buffer.size() > 0)
-            return false;
-        return peekSocket(connection.socket()) == socketInput::nothing;
+    static bool nothingUnread(upstreamConnection& connection) {
+        return connection.buffer.size() == 0 &&
+               peekSocket(connection.socket()) == socketInput::nothing;
     }
     std::deque<std::unique_ptr<upstreamConnection>> idle_;
 };
@@ -119,7 +119,7 @@ struct proxyState {
 };
 
 // How an attempt to exchange with the POS server ended.
-enum class attempt { done, retry, failed };
+enum class attempt { done, retry, failed, abandoned };
 
 bool isConnectionLoss(const boost::system::error_code& ec) {
     return ec == http::error::end_of_stream || ec == asio::error::eof ||
@@ -170,7 +170,9 @@ struct outgoing {
     std::string upgradeProtocol;
 };
 
-std::optional<outgoing> rewrite(const exchange& ex, const upstreamTarget& target) {
+// The request for the POS server, or nothing when it cannot be passed on: an upgrade to a
+// protocol name we cannot pass, or (`tooLarge`) headers that do not fit a message.
+std::optional<outgoing> rewrite(const exchange& ex, const upstreamTarget& target, bool& tooLarge) {
     const auto& request = ex.request();
     outgoing out;
     out.message.method_string(request.method_string());
@@ -210,8 +212,12 @@ std::optional<outgoing> rewrite(const exchange& ex, const upstreamTarget& target
         out.message.set(http::field::connection, "Upgrade");
         out.message.set(http::field::upgrade, out.upgradeProtocol);
     }
-    out.message.set("X-Forwarded-For",
-                    forwardedFor(earlierForwardedFor, ex.peer.address().to_string()));
+    std::string forwarded = forwardedFor(earlierForwardedFor, ex.peer.address().to_string());
+    if (forwarded.size() > maxFieldValue) {
+        tooLarge = true; // several long ones folded into one: more than a header can hold
+        return std::nullopt;
+    }
+    out.message.set("X-Forwarded-For", forwarded);
 
     // Framing: a declared length of zero goes without a body; otherwise the body streams
     // through with the length it declared, or chunked.
@@ -258,7 +264,7 @@ asio::awaitable<boost::system::error_code> sendRequest(exchange& ex, Stream& ups
     while (!parser.is_done()) {
         parser.get().body().data = piece.data();
         parser.get().body().size = piece.size();
-        auto [readError, r] = co_await http::async_read_some(ex.stream, ex.buffer, parser, noThrow);
+        auto [readError, r] = co_await httpRead::readSome(ex.stream, ex.buffer, parser);
         if (readError && readError != http::error::need_buffer) {
             pageFailed = true;
             co_return readError;
@@ -298,14 +304,19 @@ void onPageReadable(tcp::socket& page, std::shared_ptr<pageWatch> watch,
                     const boost::system::error_code& ec) {
     if (watch->finished || ec)
         return;
-    const socketInput input = peekSocket(page);
-    if (input == socketInput::nothing) {
+    switch (peekSocket(page)) {
+    case socketInput::nothing:
         armPageWatch(page, std::move(watch));
-    } else if (input == socketInput::closed) {
+        break;
+    case socketInput::closed: {
         watch->pageGone = true;
         boost::system::error_code ignored;
         watch->upstreamSocket->cancel(ignored);
         watch->upstreamSocket->shutdown(tcp::socket::shutdown_both, ignored);
+        break;
+    }
+    case socketInput::data:
+        break;
     }
 }
 
@@ -316,9 +327,10 @@ void armPageWatch(tcp::socket& page, std::shared_ptr<pageWatch> watch) {
                     });
 }
 
-// Watching costs a little on every exchange, so it starts only where the wait can be long: when
-// a body keeps coming in pieces (the event stream). The POS server answers a request's head
-// promptly; a page that leaves before then is noticed when the answer is written.
+// Watches the page from the moment its request has gone to the POS server until the exchange
+// ends: a page that gives up (a call abandoned while the POS server hangs, an event stream
+// closed) cuts the exchange with the POS server at once instead of holding the connection,
+// and counting as activity, until the POS server answers.
 class watchScope {
   public:
     watchScope(exchange& ex, tcp::socket& upstream) : page_(ex.stream.socket()) {
@@ -456,8 +468,10 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
     const unsigned status = answer.result_int();
     const bool noBody = head || status == 204 || status == 304 || (status >= 100 && status < 200);
     if (noBody) {
-        // The length the POS server declared (for HEAD: what GET would send) passes as it is.
-        if (auto length = answer[http::field::content_length]; !length.empty())
+        // The length the POS server declared (for HEAD: what GET would send) passes as it is;
+        // a 1xx or 204 answer has none, whatever the POS server said.
+        const bool mayDeclareLength = status >= 200 && status != 204;
+        if (auto length = answer[http::field::content_length]; !length.empty() && mayDeclareLength)
             response.set(http::field::content_length, length);
     } else if (parser.content_length()) {
         response.content_length(*parser.content_length());
@@ -493,13 +507,10 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         headSent = true;
     }
     while (!parser.is_done()) {
-        if (headSent)
-            watch.arm(); // the body goes on past its first write: it may wait long
         parser.get().body().data = piece.data();
         parser.get().body().size = piece.size();
         // Reads what has arrived, however little: each event passes on at once.
-        auto [readError, r] =
-            co_await http::async_read_some(upstream, upstreamBuffer, parser, noThrow);
+        auto [readError, r] = co_await httpRead::readSome(upstream, upstreamBuffer, parser);
         if (readError && readError != http::error::need_buffer) {
             if (watch.pageGone()) {
                 ex.keepAlive = false;
@@ -536,19 +547,26 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
     co_return parser.keep_alive();
 }
 
-// One try on one connection. Sets `answered` once the POS server's answer has started.
+// One try on one connection. `reusable` tells whether the connection may serve another call.
 template <class Stream>
 asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection, Stream& upstream,
                                     outgoing& out, bool mayRetry, bool& reusable) {
     bool pageFailed = false;
     auto sendError = co_await sendRequest(ex, upstream, out, pageFailed);
     if (sendError) {
-        if (!pageFailed && mayRetry && isConnectionLoss(sendError))
+        if (pageFailed)
+            co_return attempt::failed;
+        if (mayRetry && isConnectionLoss(sendError))
             co_return attempt::retry;
-        co_return attempt::failed;
+        // The POS server stopped taking the request, perhaps because it has answered already
+        // (a 401 to an upload, then closed): that answer is the page's. Without one: a failure.
+        // The rest of the page's body will not be read, so its connection ends after this.
+        if (!ex.parser.is_done())
+            ex.keepAlive = false;
     }
 
     std::optional<watchScope> watch(std::in_place, ex, connection.socket());
+    watch->arm();
     std::optional<http::response_parser<http::buffer_body>> parser;
     for (;;) {
         parser.emplace();
@@ -556,12 +574,12 @@ asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection
         parser->body_limit(boost::none); // an event stream has no end in sight
         if (ex.request().method() == http::verb::head)
             parser->skip(true); // the answer to HEAD has no body, whatever it declares
-        auto [ec, n] =
-            co_await http::async_read_header(upstream, connection.buffer, *parser, noThrow);
+        auto ec = co_await httpRead::readHeader(upstream, connection.buffer, *parser);
         if (ec) {
             if (watch->pageGone())
-                co_return attempt::failed;
-            if (mayRetry && ec == http::error::end_of_stream && connection.buffer.size() == 0)
+                co_return attempt::abandoned;
+            if (!sendError && mayRetry && ec == http::error::end_of_stream &&
+                connection.buffer.size() == 0)
                 co_return attempt::retry;
             co_return attempt::failed;
         }
@@ -575,8 +593,8 @@ asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection
         std::vector<std::string> tokens;
         appendTokens(parser->get()[http::field::connection], tokens);
         std::string protocol(parser->get()[http::field::upgrade]);
-        if (!out.upgrade || !hasToken(tokens, "upgrade") || !printableAscii(protocol) ||
-            !equalsIgnoringCase(protocol, out.upgradeProtocol))
+        if (sendError || !out.upgrade || !hasToken(tokens, "upgrade") ||
+            !printableAscii(protocol) || !equalsIgnoringCase(protocol, out.upgradeProtocol))
             co_return attempt::failed;
         // From here each side's end is passed on as a half-close, not as a reason to cut.
         watch.reset();
@@ -594,8 +612,8 @@ asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection
     }
 
     reusable = co_await relayAnswer(ex, upstream, connection.buffer, *parser, *watch) &&
-               !watch->pageGone();
-    co_return attempt::done;
+               !sendError && !watch->pageGone();
+    co_return watch->pageGone() ? attempt::abandoned : attempt::done;
 }
 
 asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
@@ -608,7 +626,16 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
         co_await proxyErrorHandler(ex);
         co_return;
     }
-    auto out = rewrite(ex, target);
+    bool tooLarge = false;
+    auto out = rewrite(ex, target, tooLarge);
+    if (tooLarge) {
+        http::response<http::string_body> refused{http::status::request_header_fields_too_large,
+                                                  11};
+        refused.set(http::field::content_type, "text/plain; charset=utf-8");
+        refused.body() = "Request Header Fields Too Large";
+        co_await writeAnswer(ex, refused);
+        co_return;
+    }
     if (!out) {
         co_await proxyErrorHandler(ex);
         co_return;
@@ -618,7 +645,7 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
         ex.request().count("Idempotency-Key") + ex.request().count("X-Idempotency-Key") > 0);
 
     for (int tries = 0; tries < 2; ++tries) {
-        auto connection = state.pool.take(canReplay);
+        auto connection = state.pool.take();
         if (!connection)
             connection = co_await connect(state);
         if (!connection)
@@ -632,12 +659,18 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
                 return exchangeOn(ex, *connection, upstream, *out, mayRetry, reusable);
             },
             connection->stream);
-        if (result == attempt::retry)
+        switch (result) {
+        case attempt::retry:
             continue;
-        if (result == attempt::done) {
+        case attempt::done:
             if (reusable)
                 state.pool.give(std::move(connection));
             co_return;
+        case attempt::abandoned:
+            ex.keepAlive = false; // nobody is left to answer
+            co_return;
+        case attempt::failed:
+            break;
         }
         break;
     }

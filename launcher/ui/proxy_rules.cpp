@@ -106,6 +106,10 @@ bool isHopByHop(std::string_view name, const std::vector<std::string>& connectio
     for (std::string_view hop : fixed)
         if (equalsIgnoringCase(name, hop))
             return true;
+    // The Host names the server the page spoke to, on every hop: a Connection header that
+    // names it does not take it away.
+    if (equalsIgnoringCase(name, "host"))
+        return false;
     for (const std::string& token : connectionTokens)
         if (equalsIgnoringCase(name, token))
             return true;

@@ -15,7 +15,7 @@ std::string joinPaths(std::string_view targetRaw, std::string_view targetDecoded
 std::string joinQueries(std::string_view targetQuery, std::string_view requestQuery);
 
 // Whether a header is hop-by-hop: one of the fixed names, or named in `connectionTokens`
-// (the tokens of the message's own "Connection" headers). Case-insensitive.
+// (the tokens of the message's own "Connection" headers); never "Host". Case-insensitive.
 bool isHopByHop(std::string_view name, const std::vector<std::string>& connectionTokens);
 
 // The comma-separated tokens of one or more header values, trimmed, lower case.

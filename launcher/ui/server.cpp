@@ -4,7 +4,9 @@
 #include "ui/exchange.hpp"
 #include "ui/handlers.hpp"
 #include "ui/host_guard.hpp"
+#include "ui/http_read.hpp"
 #include "ui/mux.hpp"
+#include "ui/request_rules.hpp"
 #include "ui/static_files.hpp"
 #include "ui/target.hpp"
 #include "ui/url_text.hpp"
@@ -21,6 +23,11 @@ constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
 // Bodies the page sent but no handler read are skipped up to this size before the next request
 // on the same connection; larger ones end the connection instead.
 constexpr std::size_t maxDiscardedBody = std::size_t{256} * 1024;
+
+// How long a connection that we end is still read (and what arrives thrown away) after our
+// last answer: closing a socket with unread bytes resets the connection, and a reset can
+// destroy the answer before the page has read it.
+constexpr auto lingerAfterClose = std::chrono::seconds(1);
 
 struct serverState {
     std::string listenerAddress; // "127.0.0.1:P", what hostGuard compares against
@@ -108,7 +115,7 @@ asio::awaitable<bool> discardBody(exchange& ex) {
     while (!parser.is_done()) {
         parser.get().body().data = scratch;
         parser.get().body().size = sizeof scratch;
-        auto [ec, n] = co_await http::async_read_some(ex.stream, ex.buffer, parser, noThrow);
+        auto [ec, n] = co_await httpRead::readSome(ex.stream, ex.buffer, parser);
         if (ec && ec != http::error::need_buffer)
             co_return false;
         discarded += sizeof scratch - parser.get().body().size;
@@ -118,32 +125,63 @@ asio::awaitable<bool> discardBody(exchange& ex) {
     co_return true;
 }
 
-// Splits the request target into path and query; only the origin form ("/path?query") is
-// served.
-bool splitTarget(exchange& ex) {
-    std::string_view target = ex.request().target();
-    if (target.empty() || target[0] != '/')
-        return false;
-    auto question = target.find('?');
-    ex.rawPath = std::string(target.substr(0, question));
-    if (question != std::string_view::npos)
-        ex.rawQuery = std::string(target.substr(question + 1));
-    auto decoded = decodePath(ex.rawPath);
-    if (!decoded)
-        return false;
-    ex.path = std::move(*decoded);
-    return true;
+// Checks a request head that parsed and, when it passes, takes its target apart. Refused before
+// the Host check: a Host given twice (which of the two would the POS server see?), a body whose
+// end is unknown, and any target but the origin form ("/path?query").
+std::optional<http::status> refusedHead(exchange& ex) {
+    const auto& request = ex.request();
+    if (request.count(http::field::host) > 1)
+        return http::status::bad_request;
+    std::vector<std::string_view> codings;
+    for (const auto& field : request)
+        if (field.name() == http::field::transfer_encoding)
+            codings.push_back(field.value());
+    switch (requestFraming(codings, request.count(http::field::content_length) > 0,
+                           request.version())) {
+    case framing::fine:
+        break;
+    case framing::badRequest:
+        return http::status::bad_request;
+    case framing::notImplemented:
+        return http::status::not_implemented;
+    }
+    auto target = splitTarget(request.target());
+    if (!target)
+        return http::status::bad_request;
+    ex.rawPath = std::move(target->rawPath);
+    ex.rawQuery = std::move(target->rawQuery);
+    ex.path = std::move(target->path);
+    return std::nullopt;
+}
+
+// Ends a connection gently: our side first, then whatever the page still sends is read and
+// dropped for a moment, so that it can read our last answer before the connection goes.
+asio::awaitable<void> closeGently(beast::tcp_stream& stream) {
+    beast::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+    if (ec)
+        co_return;
+    stream.expires_after(lingerAfterClose);
+    char scratch[8192];
+    for (;;) {
+        auto [readError, n] = co_await stream.async_read_some(asio::buffer(scratch), noThrow);
+        if (readError)
+            break;
+    }
 }
 
 asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
-    tcp::endpoint peer = socket.remote_endpoint();
+    beast::error_code peerError;
+    tcp::endpoint peer = socket.remote_endpoint(peerError);
+    if (peerError)
+        co_return; // gone before we looked
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
     for (;;) {
         requestParser parser;
         parser.header_limit(1 << 20);
         parser.body_limit(boost::none); // uploads and streams are passed on whatever their size
-        auto [ec, n] = co_await http::async_read_header(stream, buffer, parser, noThrow);
+        auto ec = co_await httpRead::readHeader(stream, buffer, parser);
         if (ec) {
             if (ec != http::error::end_of_stream && ec != asio::error::eof &&
                 ec != asio::error::connection_reset && buffer.size() > 0) {
@@ -159,9 +197,9 @@ asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
         }
         exchange ex{stream, buffer, parser, {}, {}, {}, peer};
         ex.keepAlive = parser.get().keep_alive();
-        if (!splitTarget(ex)) {
+        if (auto refused = refusedHead(ex)) {
             ex.keepAlive = false;
-            auto response = plainAnswer(http::status::bad_request, "Bad Request");
+            auto response = plainAnswer(*refused, std::string(obsolete_reason(*refused)));
             co_await writeAnswer(ex, response);
             break;
         }
@@ -169,8 +207,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
         if (!ex.keepAlive || !co_await discardBody(ex))
             break;
     }
-    beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    co_await closeGently(stream);
 }
 
 bool temporaryAcceptError(const boost::system::error_code& ec) {
@@ -209,8 +246,12 @@ asio::awaitable<void> writeAnswer(exchange& ex, http::response<http::string_body
     response.version(ex.request().version());
     response.set(http::field::date, httpDate());
     response.keep_alive(ex.keepAlive);
-    if (ex.request().method() == http::verb::head) {
+    // 1xx, 204 and 304 answers have no body, and a 204 must not even declare a length of 0.
+    const unsigned status = response.result_int();
+    const bool bodiless = status < 200 || status == 204 || status == 304;
+    if (!bodiless)
         response.prepare_payload();
+    if (bodiless || ex.request().method() == http::verb::head) {
         http::response_serializer<http::string_body> serializer(response);
         serializer.split(true);
         auto [ec, n] = co_await http::async_write_header(ex.stream, serializer, noThrow);
@@ -218,7 +259,6 @@ asio::awaitable<void> writeAnswer(exchange& ex, http::response<http::string_body
             ex.keepAlive = false;
         co_return;
     }
-    response.prepare_payload();
     auto [ec, n] = co_await http::async_write(ex.stream, response, noThrow);
     if (ec)
         ex.keepAlive = false;
@@ -258,6 +298,16 @@ uiStart startUIWith(const std::string& baseUrl, uiActivity& activity) {
             logLine(std::string("tormo: lokal UI server: ") + error.what());
         }
     });
-    std::thread([context] { context->run(); }).detach();
+    std::thread([context] {
+        // A handler that throws ends run() but not the server: nothing one connection does may
+        // end the process. (The connections' own reads never throw; see http_read.hpp.)
+        for (;;) {
+            try {
+                context->run();
+                return;
+            } catch (const std::exception&) {
+            }
+        }
+    }).detach();
     return {"http://" + address, {}};
 }

@@ -3,54 +3,9 @@
 #include "ui/content_type.hpp"
 #include "ui/url_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <random>
-
-namespace {
-
-// Where `body` starts inside `storage`, if it lies there.
-std::optional<std::size_t> offsetInStorage(const fileAnswer& answer) {
-    const char* start = answer.storage.data();
-    if (answer.body.data() < start || answer.body.data() > start + answer.storage.size())
-        return std::nullopt;
-    return static_cast<std::size_t>(answer.body.data() - start);
-}
-
-} // namespace
-
-fileAnswer::fileAnswer(const fileAnswer& other) {
-    *this = other;
-}
-
-fileAnswer::fileAnswer(fileAnswer&& other) noexcept {
-    *this = std::move(other);
-}
-
-fileAnswer& fileAnswer::operator=(const fileAnswer& other) {
-    if (this == &other)
-        return *this;
-    status = other.status;
-    headers = other.headers;
-    storage = other.storage;
-    auto offset = offsetInStorage(other);
-    body = offset ? std::string_view(storage).substr(*offset, other.body.size()) : other.body;
-    return *this;
-}
-
-fileAnswer& fileAnswer::operator=(fileAnswer&& other) noexcept {
-    if (this == &other)
-        return *this;
-    auto offset = offsetInStorage(other);
-    const std::size_t size = other.body.size();
-    status = other.status;
-    headers = std::move(other.headers);
-    body = other.body;
-    storage = std::move(other.storage);
-    if (offset)
-        body = std::string_view(storage).substr(*offset, size);
-    other.body = {};
-    return *this;
-}
 
 void fileAnswer::set(std::string name, std::string value) {
     for (auto& [key, existing] : headers)
@@ -68,10 +23,41 @@ std::optional<std::string> fileAnswer::get(std::string_view name) const {
     return std::nullopt;
 }
 
+std::string_view fileAnswer::body() const {
+    std::string_view all = isLasting_ ? lasting_ : std::string_view(owned_);
+    return all.substr(start_, length_);
+}
+
 void fileAnswer::setBody(std::string bytes) {
-    storage = std::move(bytes);
-    body = storage;
-    set("Content-Length", std::to_string(storage.size()));
+    owned_ = std::move(bytes);
+    lasting_ = {};
+    isLasting_ = false;
+    start_ = 0;
+    length_ = owned_.size();
+    set("Content-Length", std::to_string(length_));
+}
+
+void fileAnswer::setLastingBody(std::string_view bytes) {
+    owned_.clear();
+    lasting_ = bytes;
+    isLasting_ = true;
+    start_ = 0;
+    length_ = bytes.size();
+    set("Content-Length", std::to_string(length_));
+}
+
+void fileAnswer::keepPart(std::size_t start, std::size_t length) {
+    start_ += std::min(start, length_);
+    length_ = std::min(length, length_ - std::min(start, length_));
+    set("Content-Length", std::to_string(length_));
+}
+
+void fileAnswer::clearBody() {
+    owned_.clear();
+    lasting_ = {};
+    isLasting_ = false;
+    start_ = length_ = 0;
+    std::erase_if(headers, [](const auto& header) { return header.first == "Content-Length"; });
 }
 
 namespace {
@@ -122,7 +108,10 @@ rangeOutcome parseRanges(std::string_view header, std::uint64_t size,
                 if (!suffix)
                     return rangeOutcome::invalid;
                 std::uint64_t n = std::min(*suffix, size);
-                ranges.push_back({size - n, n});
+                if (n == 0)
+                    noOverlap = true; // the last 0 bytes, or any bytes of an empty file
+                else
+                    ranges.push_back({size - n, n});
             } else {
                 auto start = parseNumber(first);
                 if (!start)
@@ -161,6 +150,38 @@ std::string contentRange(const byteRange& r, std::uint64_t size) {
            std::to_string(size);
 }
 
+// The head of one part of a multipart/byteranges answer.
+std::string partHead(bool first, std::string_view boundary, const byteRange& r, std::uint64_t size,
+                     std::string_view type) {
+    std::string head = first ? "--" : "\r\n--";
+    head += boundary;
+    head += "\r\nContent-Range: " + contentRange(r, size) + "\r\nContent-Type: ";
+    head += type;
+    head += "\r\n\r\n";
+    return head;
+}
+
+// Sorts the ranges and joins those that overlap, touch, or lie fewer than `gap` bytes apart.
+// With `gap` the size of a part's head, a part of its own always skips more bytes than its
+// head costs, so no set of ranges makes the answer much larger than the file.
+std::vector<byteRange> coalesce(std::vector<byteRange> ranges, std::uint64_t gap) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const byteRange& a, const byteRange& b) { return a.start < b.start; });
+    std::vector<byteRange> joined;
+    for (const byteRange& r : ranges) {
+        if (!joined.empty()) {
+            byteRange& last = joined.back();
+            std::uint64_t lastEnd = last.start + last.length;
+            if (r.start <= lastEnd + gap) {
+                last.length = std::max(lastEnd, r.start + r.length) - last.start;
+                continue;
+            }
+        }
+        joined.push_back(r);
+    }
+    return joined;
+}
+
 fileAnswer errorAnswer(int status, std::string text) {
     fileAnswer answer;
     answer.status = status;
@@ -185,8 +206,7 @@ fileAnswer notModified(fileAnswer answer) {
     std::erase_if(answer.headers, [](const auto& header) {
         return header.first == "Content-Type" || header.first == "Content-Length";
     });
-    answer.storage.clear();
-    answer.body = {};
+    answer.clearBody();
     return answer;
 }
 
@@ -236,13 +256,10 @@ fileAnswer listFolder(const fileTree& tree, const std::string& name,
     return answer;
 }
 
-fileAnswer serveContent(const fileRequest& request, const std::string& name,
-                        std::string_view content, std::string storage,
+// Answers a file's content, which `answer` already holds as its body.
+fileAnswer serveContent(const fileRequest& request, const std::string& name, fileAnswer answer,
                         std::optional<std::int64_t> modified) {
-    fileAnswer answer;
-    answer.storage = std::move(storage);
-    if (!answer.storage.empty())
-        content = answer.storage;
+    const std::string_view content = answer.body();
     if (modified)
         answer.set("Last-Modified", formatHttpDate(*modified));
     std::string type = contentTypeFor(name, content);
@@ -268,7 +285,6 @@ fileAnswer serveContent(const fileRequest& request, const std::string& name,
     case rangeOutcome::invalid:
         return errorAnswer(416, "invalid range");
     case rangeOutcome::whole:
-        answer.body = content;
         answer.set("Accept-Ranges", "bytes");
         answer.set("Content-Length", std::to_string(size));
         return answer;
@@ -277,28 +293,26 @@ fileAnswer serveContent(const fileRequest& request, const std::string& name,
     }
     answer.status = 206;
     answer.set("Accept-Ranges", "bytes");
-    if (ranges.size() == 1) {
-        answer.set("Content-Range", contentRange(ranges[0], size));
-        answer.body = content.substr(ranges[0].start, ranges[0].length);
-        answer.set("Content-Length", std::to_string(ranges[0].length));
-        return answer;
-    }
     static thread_local std::mt19937_64 random{std::random_device{}()};
     char boundary[33];
     std::snprintf(boundary, sizeof boundary, "%016llx%016llx",
                   static_cast<unsigned long long>(random()),
                   static_cast<unsigned long long>(random()));
+    ranges =
+        coalesce(std::move(ranges), partHead(false, boundary, {size - 1, 1}, size, type).size());
+    if (ranges.size() == 1) {
+        answer.set("Content-Range", contentRange(ranges[0], size));
+        answer.keepPart(ranges[0].start, ranges[0].length);
+        return answer;
+    }
     std::string parts;
     for (size_t i = 0; i < ranges.size(); ++i) {
-        parts += (i == 0 ? "--" : "\r\n--") + std::string(boundary) + "\r\n";
-        parts += "Content-Range: " + contentRange(ranges[i], size) + "\r\n";
-        parts += "Content-Type: " + type + "\r\n\r\n";
+        parts += partHead(i == 0, boundary, ranges[i], size, type);
         parts += content.substr(ranges[i].start, ranges[i].length);
     }
     parts += "\r\n--" + std::string(boundary) + "--\r\n";
     answer.set("Content-Type", "multipart/byteranges; boundary=" + std::string(boundary));
-    std::string keep = std::move(parts);
-    answer.setBody(std::move(keep));
+    answer.setBody(std::move(parts)); // `content` pointed into the old body: used up by now
     return answer;
 }
 
@@ -341,8 +355,10 @@ fileAnswer serveFromTree(const fileTree& tree, const fileRequest& request) {
     auto content = tree.read(name, storage);
     if (!content)
         return errorAnswer(404, "404 page not found");
-    std::string_view view = *content;
-    bool owned = !storage.empty();
-    return serveContent(request, name, owned ? std::string_view{} : view, std::move(storage),
-                        entry->modified);
+    fileAnswer answer;
+    if (content->data() == storage.data())
+        answer.setBody(std::move(storage)); // read for this answer: it keeps the bytes
+    else
+        answer.setLastingBody(*content); // the tree's own memory, which outlives the answer
+    return serveContent(request, name, std::move(answer), entry->modified);
 }

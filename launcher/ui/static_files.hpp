@@ -16,24 +16,33 @@ struct fileRequest {
     std::function<std::string_view(std::string_view)> header; // "" when absent
 };
 
-// A complete answer of the file handlers.
-struct fileAnswer {
+// A complete answer of the file handlers. It owns its body, or points into memory that
+// outlives every answer (the files carried inside the executable); never into another answer,
+// so it can be copied and moved freely.
+class fileAnswer {
+  public:
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers; // Content-Length is set here
-    std::string storage;   // owns the body when it had to be read or built
-    std::string_view body; // points into storage or into the tree's own memory
-
-    // A copy or a moved answer points its body into its own storage: a short body lives inside
-    // the string object itself, and would otherwise be left behind with the old answer.
-    fileAnswer() = default;
-    fileAnswer(const fileAnswer& other);
-    fileAnswer(fileAnswer&& other) noexcept;
-    fileAnswer& operator=(const fileAnswer& other);
-    fileAnswer& operator=(fileAnswer&& other) noexcept;
 
     void set(std::string name, std::string value);
     std::optional<std::string> get(std::string_view name) const;
-    void setBody(std::string bytes); // takes ownership and sets Content-Length
+
+    std::string_view body() const;
+    // Takes the bytes and sets Content-Length.
+    void setBody(std::string bytes);
+    // Points at bytes that outlive the answer, and sets Content-Length.
+    void setLastingBody(std::string_view bytes);
+    // Keeps `length` bytes of the body from `start` on (within it), and sets Content-Length.
+    void keepPart(std::size_t start, std::size_t length);
+    // No body, and no Content-Length.
+    void clearBody();
+
+  private:
+    std::string owned_;
+    std::string_view lasting_; // used when owned_ is not
+    bool isLasting_ = false;
+    std::size_t start_ = 0;
+    std::size_t length_ = 0;
 };
 
 // Serves `request` from `tree` as a static file server: content type, length, single and

@@ -3,8 +3,39 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/src.hpp> // Boost.URL is built into this one file rather than linked.
 #include <boost/url/url_view.hpp>
+#include <string_view>
+
+namespace {
+
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether `c` may stand right after "scheme:": the start of a path (an unreserved or sub-delim
+// character, ":", "@", "/" or an escape), a query or a fragment.
+bool mayFollowScheme(char c) {
+    static constexpr std::string_view allowed = "-._~!$&'()*+,;=:@/%?#";
+    return isAlpha(c) || (c >= '0' && c <= '9') || allowed.find(c) != std::string_view::npos;
+}
+
+// A text that begins with a scheme but goes on with a character no URL has there. The URL
+// library rejects it as "leftover", but a debug build of it first trips an assertion when that
+// character is the last one ("a: "), so such texts never reach it.
+bool badAfterScheme(std::string_view text) {
+    if (text.empty() || !isAlpha(text[0]))
+        return false;
+    size_t i = 1;
+    while (i < text.size() && (isAlpha(text[i]) || (text[i] >= '0' && text[i] <= '9') ||
+                               text[i] == '+' || text[i] == '-' || text[i] == '.'))
+        ++i;
+    return i + 1 < text.size() && text[i] == ':' && !mayFollowScheme(text[i + 1]);
+}
+
+} // namespace
 
 parsedTarget parseTarget(const std::string& text) {
+    if (badAfterScheme(text))
+        return {std::nullopt, "parse \"" + text + "\": leftover"};
     auto parsed = boost::urls::parse_uri_reference(text);
     if (!parsed)
         return {std::nullopt, "parse \"" + text + "\": " + parsed.error().message()};

@@ -43,8 +43,8 @@ fileAnswer get(const fileTree& tree, const std::string& path) {
 
 TEST_F(cyrillicWebFolder, servesItsFiles) {
     auto tree = chooseWebTree();
-    EXPECT_EQ(get(*tree, "/assets/app.js").body, "run()");
-    EXPECT_EQ(get(*tree, "/").body, "<body>Касса" + std::string(heartbeatScript) + "</body>");
+    EXPECT_EQ(get(*tree, "/assets/app.js").body(), "run()");
+    EXPECT_EQ(get(*tree, "/").body(), "<body>Касса" + std::string(heartbeatScript) + "</body>");
 }
 
 TEST_F(cyrillicWebFolder, namesThatReachPastItsFilesGetThePage) {
@@ -55,7 +55,7 @@ TEST_F(cyrillicWebFolder, namesThatReachPastItsFilesGetThePage) {
     for (const std::string& path :
          {"/" + elsewhere, std::string("/assets/app.js::$DATA"), std::string("/assets/app.js."),
           std::string("/nul"), std::string("/com1.js"), std::string("/con")})
-        EXPECT_EQ(get(*tree, path).body, thePage) << path;
+        EXPECT_EQ(get(*tree, path).body(), thePage) << path;
 }
 
 } // namespace
