@@ -11,6 +11,11 @@ bash scripts/build.sh ci
 ctest --preset release
 bash scripts/windows-test.sh # the Windows executable, cross-built and run under Wine
 bash scripts/tidy.sh --windows # clang-tidy as the Windows build compiles, with its toolchain
+# The launcher again under AddressSanitizer and UndefinedBehaviorSanitizer, and its parsers
+# fuzzed: each target over its seed corpus, then for a fixed number of runs.
+bash scripts/build.sh asan
+ctest --preset asan
+bash scripts/fuzz.sh --runs 30000
 npm run test:web
 npm run test:sim
 # The cashier app end to end: Chromium through the built launcher to the stand-in server.
