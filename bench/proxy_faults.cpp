@@ -1,0 +1,369 @@
+// The proxy against a POS server that misbehaves, one fault after another on one station:
+// what the page gets, how long it takes, whether the station hangs up on the POS server when
+// the page has gone, the requests still counted in flight afterwards, and whether the station
+// is still running. Prints a table.
+//
+//   build/release/proxy_faults
+#include "station_child.hpp"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using clock_ = std::chrono::steady_clock;
+
+bool writeAll(int fd, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string readHead(int fd) {
+    std::string head;
+    char c;
+    while (head.size() < 4 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0) {
+        if (recv(fd, &c, 1, 0) != 1)
+            return {};
+        head.push_back(c);
+    }
+    return head;
+}
+
+// Waits until the other end hangs up (true) or `limit` passes (false), dropping what arrives.
+bool hungUpWithin(int fd, std::chrono::milliseconds limit) {
+    const auto end = clock_::now() + limit;
+    char scratch[65536];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        if (recv(fd, scratch, sizeof scratch, 0) <= 0)
+            return true;
+    }
+}
+
+void resetOnClose(int fd) {
+    linger abort{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
+std::string answer(const std::string& body, const std::string& extra = "") {
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
+}
+
+// A POS server whose behaviour the running scenario sets; a thread per connection.
+class faultyServer {
+  public:
+    // Answers one request; true keeps the connection for another one.
+    using behaviour = std::function<bool(int fd, const std::string& head)>;
+    faultyServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(fd_, 64);
+        socklen_t length = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~faultyServer() {
+        shutdown(fd_, SHUT_RDWR);
+        close(fd_);
+        if (acceptor_.joinable())
+            acceptor_.join();
+        for (auto& worker : workers_)
+            worker.join();
+    }
+    int port() const { return port_; }
+    void start() {
+        acceptor_ = std::thread([this] {
+            for (int connection; (connection = accept(fd_, nullptr, nullptr)) >= 0;) {
+                workers_.emplace_back([this, connection] {
+                    for (std::string head = readHead(connection); !head.empty();
+                         head = readHead(connection)) {
+                        behaviour act;
+                        {
+                            std::lock_guard lock(mutex_);
+                            act = act_;
+                        }
+                        if (!act || !act(connection, head))
+                            break;
+                    }
+                    close(connection);
+                });
+            }
+        });
+    }
+    void set(behaviour act) {
+        std::lock_guard lock(mutex_);
+        act_ = std::move(act);
+    }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    behaviour act_;
+};
+
+int connectTo(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What a page read from one connection within `limit`, and whether the station closed it.
+struct pageRead {
+    std::string bytes;
+    bool closed = false;
+};
+
+pageRead readFor(int fd, std::chrono::milliseconds limit, const std::string& until = "") {
+    pageRead got;
+    const auto end = clock_::now() + limit;
+    char buffer[65536];
+    while (until.empty() || got.bytes.find(until) == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock_::now());
+        pollfd ready{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            got.closed = true;
+            break;
+        }
+        got.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+std::string statusOf(const std::string& bytes) {
+    if (bytes.empty())
+        return "nothing";
+    return bytes.substr(9, bytes.find("\r\n") - 9);
+}
+
+struct row {
+    std::string scenario;
+    std::string pageGot;
+    double milliseconds = 0;
+    std::string posHungUpOn = "-";
+};
+
+struct scenario {
+    std::string name;
+    std::function<row(faultyServer&, int stationPort)> run;
+};
+
+std::string request(int port, const std::string& target, const std::string& extra = "") {
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+           extra + "\r\n";
+}
+
+// A call that the page abandons after a second while the POS server holds it.
+row abandonedCall(faultyServer& pos, int port, const std::string& headAndPart) {
+    std::atomic<int> hungUp{-1};
+    clock_::time_point pageLeft;
+    pos.set([&](int fd, const std::string&) {
+        if (!headAndPart.empty())
+            writeAll(fd, headAndPart);
+        hungUp = hungUpWithin(fd, 5s) ? 1 : 0;
+        return false;
+    });
+    int page = connectTo(port);
+    writeAll(page, request(port, "/api/floor"));
+    pageRead got = readFor(page, 1s);
+    pageLeft = clock_::now();
+    close(page);
+    while (hungUp < 0)
+        std::this_thread::sleep_for(5ms);
+    row result;
+    result.pageGot = (got.bytes.empty() ? "nothing" : statusOf(got.bytes) + ", body unfinished") +
+                     "; gave up after 1 s";
+    result.milliseconds =
+        std::chrono::duration<double, std::milli>(clock_::now() - pageLeft).count();
+    result.posHungUpOn = hungUp == 1 ? "yes" : "NO";
+    return result;
+}
+
+// One call answered by `act`; reports the status and whether the answer came whole.
+row oneCall(faultyServer& pos, int port, faultyServer::behaviour act, const std::string& until) {
+    pos.set(std::move(act));
+    auto started = clock_::now();
+    int page = connectTo(port);
+    writeAll(page, request(port, "/api/floor", "Connection: close\r\n"));
+    pageRead got = readFor(page, 5s, until);
+    if (!got.closed)
+        got = [&] {
+            pageRead rest = readFor(page, 2s);
+            rest.bytes = got.bytes + rest.bytes;
+            return rest;
+        }();
+    close(page);
+    row result;
+    bool whole = !until.empty() && got.bytes.find(until) != std::string::npos;
+    result.pageGot = statusOf(got.bytes) + (whole ? "" : (got.closed ? ", then cut" : ", waiting"));
+    result.milliseconds =
+        std::chrono::duration<double, std::milli>(clock_::now() - started).count();
+    return result;
+}
+
+std::vector<scenario> scenarios() {
+    const std::string hugeValue(70000, 'h');
+    return {
+        {"hangs before answering",
+         [](faultyServer& pos, int port) { return abandonedCall(pos, port, ""); }},
+        {"hangs in the middle of the body",
+         [](faultyServer& pos, int port) {
+             return abandonedCall(pos, port,
+                                  "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"partial\":");
+         }},
+        {"dies in the middle of the body",
+         [](faultyServer& pos, int port) {
+             return oneCall(
+                 pos, port,
+                 [](int fd, const std::string&) {
+                     writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"partial\":");
+                     std::this_thread::sleep_for(50ms);
+                     resetOnClose(fd);
+                     return false;
+                 },
+                 "}");
+         }},
+        {"answers garbage",
+         [](faultyServer& pos, int port) {
+             return oneCall(
+                 pos, port,
+                 [](int fd, const std::string&) {
+                     writeAll(fd, "HELLO THERE\r\n\r\n");
+                     return false;
+                 },
+                 "javob bermadi\"}");
+         }},
+        {"closes without a word",
+         [](faultyServer& pos, int port) {
+             return oneCall(
+                 pos, port, [](int, const std::string&) { return false; }, "javob bermadi\"}");
+         }},
+        {"a 70 KB header",
+         [hugeValue](faultyServer& pos, int port) {
+             return oneCall(
+                 pos, port,
+                 [hugeValue](int fd, const std::string&) {
+                     writeAll(fd, answer("{}", "X-Huge: " + hugeValue + "\r\n"));
+                     return false;
+                 },
+                 "javob bermadi\"}");
+         }},
+        {"a 70 KB trailer",
+         [hugeValue](faultyServer& pos, int port) {
+             return oneCall(
+                 pos, port,
+                 [hugeValue](int fd, const std::string&) {
+                     writeAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                  "2\r\n{}\r\n0\r\nX-Huge: " +
+                                      hugeValue + "\r\n\r\n");
+                     return false;
+                 },
+                 "0\r\n\r\n");
+         }},
+        {"bytes after its answer",
+         [](faultyServer& pos, int port) {
+             pos.set([](int fd, const std::string& head) {
+                 std::string path = head.substr(4, head.find(' ', 4) - 4);
+                 return writeAll(fd,
+                                 answer("{\"path\":\"" + path + "\"}") +
+                                     (path == "/api/one" ? answer("{\"path\":\"ghost\"}") : ""));
+             });
+             auto started = clock_::now();
+             int page = connectTo(port);
+             writeAll(page, request(port, "/api/one"));
+             pageRead first = readFor(page, 5s, "\"}");
+             writeAll(page, request(port, "/api/two"));
+             pageRead second = readFor(page, 5s, "\"}");
+             close(page);
+             row result;
+             bool own = second.bytes.find("/api/two") != std::string::npos;
+             result.pageGot = statusOf(first.bytes) + " and " + statusOf(second.bytes) +
+                              (own ? ", each its own answer" : ", the SECOND GOT ANOTHER'S");
+             result.milliseconds =
+                 std::chrono::duration<double, std::milli>(clock_::now() - started).count();
+             return result;
+         }},
+        {"401 at once to a 10 MiB upload",
+         [](faultyServer& pos, int port) {
+             pos.set([](int fd, const std::string&) {
+                 writeAll(fd, "HTTP/1.1 401 Unauthorized\r\nContent-Length: 21\r\n"
+                              "Connection: close\r\n\r\n{\"message\":\"expired\"}");
+                 return false;
+             });
+             auto started = clock_::now();
+             int page = connectTo(port);
+             std::string upload(10u << 20, 'u');
+             writeAll(page, "POST /api/upload HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nContent-Length: " + std::to_string(upload.size()) +
+                                "\r\n\r\n");
+             std::thread writer([&] { writeAll(page, upload); });
+             pageRead got = readFor(page, 5s, "expired\"}");
+             shutdown(page, SHUT_RDWR);
+             writer.join();
+             close(page);
+             row result;
+             result.pageGot = statusOf(got.bytes);
+             result.milliseconds =
+                 std::chrono::duration<double, std::milli>(clock_::now() - started).count();
+             return result;
+         }},
+    };
+}
+
+} // namespace
+
+int main() {
+    faultyServer pos;
+    stationChild station("http://127.0.0.1:" + std::to_string(pos.port()));
+    if (station.port() == 0) {
+        std::fprintf(stderr, "proxy_faults: the station did not start\n");
+        return 1;
+    }
+    pos.start();
+    std::printf("%-34s %-48s %9s %10s %9s %6s\n", "the POS server", "the page got", "ms",
+                "hung up on", "in flight", "alive");
+    for (const scenario& s : scenarios()) {
+        row r = s.run(pos, station.port());
+        std::this_thread::sleep_for(300ms);
+        std::printf("%-34s %-48s %9.0f %10s %9d %6s\n", s.name.c_str(), r.pageGot.c_str(),
+                    r.milliseconds, r.posHungUpOn.c_str(), station.inflight(),
+                    station.alive() ? "yes" : "NO");
+    }
+    return 0;
+}
