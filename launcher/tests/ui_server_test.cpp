@@ -132,6 +132,16 @@ TEST_F(WebFolderOnTheWire, NoEncodingOfAPathLeavesTheFolder) {
         rawExchange(tormo.port(), tormo.request("GET", "/assets/app.js", "Range: bytes=4-10\r\n"));
     EXPECT_EQ(range.rfind("HTTP/1.1 206 Partial Content\r\n", 0), 0u) << range;
     EXPECT_EQ(range.substr(range.size() - 7), "cashier");
+
+    // Not modified: no body, and no length that would read as an empty file.
+    size_t at = script.find("\r\nLast-Modified: ") + 17;
+    std::string modified = script.substr(at, script.find("\r\n", at) - at);
+    std::string unchanged =
+        rawExchange(tormo.port(), tormo.request("GET", "/assets/app.js",
+                                                "If-Modified-Since: " + modified + "\r\n"));
+    EXPECT_EQ(unchanged.rfind("HTTP/1.1 304 Not Modified\r\n", 0), 0u) << unchanged;
+    EXPECT_EQ(unchanged.find("Content-Length"), std::string::npos) << unchanged;
+    EXPECT_EQ(unchanged.substr(unchanged.size() - 4), "\r\n\r\n");
 }
 
 TEST(EmbeddedWebApp, ThePageCarriesTheHeartbeat) {
