@@ -365,5 +365,7 @@ int main() {
                     r.milliseconds, r.posHungUpOn.c_str(), station.inflight(),
                     station.alive() ? "yes" : "NO");
     }
+    std::printf("\nms: until the page had all it got; for a call the page gave up on, from its "
+                "leaving until the station hung up on the POS server.\n");
     return 0;
 }

@@ -107,6 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string pending(bytes.substr(0, split));
     boost::beast::error_code ec;
     for (std::string_view next : {bytes.substr(split), std::string_view{}}) {
+        if (pending.empty()) { // as on the wire: the parser only ever gets bytes to parse
+            pending += next;
+            continue;
+        }
         std::size_t used = httpRead::putSafely(parser, boost::asio::buffer(pending), ec);
         pending.erase(0, used);
         if (parser.is_header_done() || (ec && ec != http::error::need_more))

@@ -19,6 +19,8 @@ TEST(ParseTarget, TheServerAndItsPathPrefix) {
         {"http://[::1]:9000/pos", "http", "::1", "9000", "/pos", ""},
         {"localhost:8250", "localhost", "", "80", "8250", ""}, // parses, names no server
         {"a:b", "a", "", "80", "b", ""},
+        {"a:?", "a", "", "80", "", ""}, // once an assertion in debug builds, like those below
+        {"ht..:#", "ht..", "", "80", "", ""},
     };
     for (const auto& c : cases) {
         parsedTarget parsed = parseTarget(c.text);

@@ -18,25 +18,32 @@ bool mayFollowScheme(char c) {
     return isAlpha(c) || (c >= '0' && c <= '9') || allowed.find(c) != std::string_view::npos;
 }
 
-// A text that begins with a scheme but goes on with a character no URL has there. The URL
-// library rejects it as "leftover", but a debug build of it first trips an assertion when that
-// character is the last one ("a: "), so such texts never reach it.
-bool badAfterScheme(std::string_view text) {
+// Where the ":" after a leading scheme is, or npos when the text begins with none.
+size_t schemeColon(std::string_view text) {
     if (text.empty() || !isAlpha(text[0]))
-        return false;
+        return std::string_view::npos;
     size_t i = 1;
     while (i < text.size() && (isAlpha(text[i]) || (text[i] >= '0' && text[i] <= '9') ||
                                text[i] == '+' || text[i] == '-' || text[i] == '.'))
         ++i;
-    return i + 1 < text.size() && text[i] == ':' && !mayFollowScheme(text[i + 1]);
+    return i < text.size() && text[i] == ':' ? i : std::string_view::npos;
 }
 
 } // namespace
 
 parsedTarget parseTarget(const std::string& text) {
-    if (badAfterScheme(text))
-        return {std::nullopt, "parse \"" + text + "\": leftover"};
-    auto parsed = boost::urls::parse_uri_reference(text);
+    // A debug build of the URL library trips an assertion on a scheme followed by just one
+    // character that cannot begin a path ("a: ", "a:?"); such texts never reach it, so that
+    // every build gives what a release build does.
+    std::string_view parsedText = text;
+    if (size_t colon = schemeColon(text); colon + 1 < text.size()) {
+        const char next = text[colon + 1];
+        if (!mayFollowScheme(next))
+            return {std::nullopt, "parse \"" + text + "\": leftover"};
+        if ((next == '?' || next == '#') && colon + 2 == text.size())
+            parsedText.remove_suffix(1); // an empty query or fragment: the same target
+    }
+    auto parsed = boost::urls::parse_uri_reference(parsedText);
     if (!parsed)
         return {std::nullopt, "parse \"" + text + "\": " + parsed.error().message()};
     const boost::urls::url_view& url = *parsed;
