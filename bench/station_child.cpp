@@ -36,6 +36,7 @@ void raiseOpenFileLimit() {
 }
 
 stationChild::stationChild(const std::string& baseUrl) {
+    std::signal(SIGPIPE, SIG_IGN); // a child that died shows as such, not as our own end
     int commands[2], answers[2];
     if (pipe(commands) != 0 || pipe(answers) != 0)
         return;
