@@ -148,8 +148,9 @@ TEST(ProxyUpstreamFaults, BytesAfterAnAnswerNeverBecomeTheNextCallsAnswer) {
             EXPECT_NE(page.received().find(std::string("{\"path\":\"") + path + "\"}", from),
                       std::string::npos)
                 << (sameWrite ? "same write: " : "later write: ") << page.received().substr(from);
-            if (path == std::string("/api/first"))
+            if (path == std::string("/api/first")) {
                 ASSERT_TRUE(ghostSent.wait());
+            }
         }
     }
 }
