@@ -4,6 +4,7 @@
 // the requests still counted in flight at the end (it must be 0).
 //
 //   build/release/proxy_soak [--seconds 60] [--connections 1000] [--streams 100]
+#include "net/no_throw.hpp"
 #include "station_child.hpp"
 
 #include <atomic>
@@ -26,7 +27,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
-constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
 
 struct settings {
     int seconds = 60;

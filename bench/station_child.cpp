@@ -14,8 +14,8 @@ namespace {
 // The child: starts the UI server, tells its port, then answers "inflight?" until told to end.
 [[noreturn]] void runChild(const std::string& baseUrl, int commands, int answers) {
     static uiActivity activity;
-    uiStart ui = startUIWith(baseUrl, activity);
-    int port = ui.ok() ? std::stoi(ui.url.substr(ui.url.rfind(':') + 1)) : 0;
+    auto ui = startUIWith(baseUrl, activity);
+    int port = ui ? std::stoi(ui->substr(ui->rfind(':') + 1)) : 0;
     (void)!write(answers, &port, sizeof port);
     char command;
     while (read(commands, &command, 1) == 1 && command == 'i') {

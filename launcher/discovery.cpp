@@ -28,12 +28,12 @@ std::string resolveURL(const std::string& optionValue) {
 std::string fromPendoAt(const std::string& statusUrl, std::chrono::milliseconds limit) {
     // The agent may keep the connection open after its record: the first JSON value is all
     // that is read, and reading stops as soon as it is complete.
-    httpGetResult answer = httpGet(statusUrl, limit, bodyWanted::yes, [](std::string_view body) {
+    auto answer = httpGet(statusUrl, limit, bodyWanted::yes, [](std::string_view body) {
         return firstJsonValueEnd(body).has_value();
     });
-    if (!answer.answered || !answer.bodyComplete)
+    if (!answer)
         return {};
-    return agentOpenUrl(answer.body);
+    return agentOpenUrl(answer->body);
 }
 
 std::string fromPendo() {
@@ -45,7 +45,7 @@ void waitReady(const std::string& baseUrl, std::chrono::steady_clock::duration b
     const auto deadline = std::chrono::steady_clock::now() + budget;
     const std::string healthUrl = baseUrl + "/healthz";
     while (std::chrono::steady_clock::now() < deadline) {
-        if (httpGet(healthUrl, timing.tryLimit, bodyWanted::no).answered)
+        if (httpGet(healthUrl, timing.tryLimit, bodyWanted::no))
             return;
         std::this_thread::sleep_for(timing.pauseAfterFailure);
     }

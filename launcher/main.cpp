@@ -41,18 +41,18 @@ int main(int argc, char** argv) {
     const std::string baseUrl = resolveURL(commandLine.values.url);
     waitReady(baseUrl, readinessBudget);
 
-    uiStart ui = startUI(baseUrl);
-    if (!ui.ok()) {
-        logLine(ui.error);
+    auto ui = startUI(baseUrl);
+    if (!ui) {
+        logLine(ui.error().text);
         return 1;
     }
 
-    if (openWindow(ui.url, !commandLine.values.windowed))
+    if (openWindow(*ui, !commandLine.values.windowed))
         return 0;
 
     uiActivity& activity = processActivity();
     activity.touch();
-    openBrowser(ui.url);
+    openBrowser(*ui);
     waitUntilIdle(activity, realIdleClock());
     logLine("tormo: brauzer sahifasi yopildi — chiqish");
     return 0;

@@ -23,28 +23,26 @@ class memoryTree final : public fileTree {
         files_["index.html"] = page;
         files_["file.bin"] = std::move(content);
     }
-    std::optional<treeEntry> stat(std::string_view name, treeError* why) const override {
-        if (why)
-            *why = treeError::notFound;
+    result<treeEntry, treeError> stat(std::string_view name) const override {
         if (name == "." || name == "assets")
             return treeEntry{true, 0, modifiedAt};
         auto it = files_.find(std::string(name));
         if (it == files_.end())
-            return std::nullopt;
+            return treeError::notFound;
         return treeEntry{false, it->second.size(), modifiedAt};
     }
-    std::optional<std::string_view> read(std::string_view name,
-                                         std::string& storage) const override {
+    result<std::string_view, treeError> read(std::string_view name,
+                                             std::string& storage) const override {
         auto it = files_.find(std::string(name));
         if (it == files_.end())
-            return std::nullopt;
+            return treeError::notFound;
         if (name == "index.html") {
             storage = it->second; // read for the answer, like a file on disk
             return std::string_view(storage);
         }
         return std::string_view(it->second); // memory that outlives the answer
     }
-    std::optional<std::vector<std::string>> list(std::string_view) const override {
+    result<std::vector<std::string>, treeError> list(std::string_view) const override {
         return std::vector<std::string>{"file.bin", "index.html"};
     }
 

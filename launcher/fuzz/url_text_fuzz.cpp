@@ -12,11 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    parsedTarget parsed = parseTarget(text);
-    FUZZ_CHECK(parsed.target.has_value() == parsed.error.empty());
-    if (parsed.target) {
-        FUZZ_CHECK(!parsed.target->port.empty());
-        for (char c : parsed.target->scheme)
+    auto parsed = parseTarget(text);
+    FUZZ_CHECK(parsed || !parsed.error().text.empty());
+    if (parsed) {
+        FUZZ_CHECK(!parsed->port.empty());
+        for (char c : parsed->scheme)
             FUZZ_CHECK(!(c >= 'A' && c <= 'Z'));
     }
 

@@ -16,7 +16,7 @@ struct httpStatus {
 
 struct httpStreamHandlers {
     // Called once the final answer's head has arrived; an error ends the transfer with it.
-    std::function<errorOr(const httpStatus&)> onHead;
+    std::function<result<>(const httpStatus&)> onHead;
     // Called with each piece of the body; false ends the transfer early, which is not an error.
     std::function<bool(std::string_view)> onBody;
 };
@@ -24,5 +24,5 @@ struct httpStreamHandlers {
 // GET `url`, following redirects, with a fresh client whose overall limit (connection,
 // request, answer and body) is `limit`, and never past `until`. Errors are transport errors
 // or the one returned by onHead.
-errorOr httpStream(const std::string& url, std::chrono::seconds limit, deadline until,
-                   const httpStreamHandlers& handlers);
+result<> httpStream(const std::string& url, std::chrono::seconds limit, deadline until,
+                    const httpStreamHandlers& handlers);

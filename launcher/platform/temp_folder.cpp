@@ -11,8 +11,8 @@ std::filesystem::path systemTempDirectory() {
     return ec ? std::filesystem::path(".") : folder;
 }
 
-std::variant<std::filesystem::path, errString> makeTempFolder(const std::filesystem::path& root,
-                                                              const std::string& prefix) {
+result<std::filesystem::path> makeTempFolder(const std::filesystem::path& root,
+                                             const std::string& prefix) {
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     std::random_device seed;
     std::mt19937_64 random(seed());
@@ -28,9 +28,9 @@ std::variant<std::filesystem::path, errString> makeTempFolder(const std::filesys
         if (std::filesystem::create_directory(folder, ec))
             return folder;
         if (ec)
-            return errString{"mkdir " + utf8Of(folder) + ": " + ec.message()};
+            return errString{"mkdir ", utf8Of(folder), ": ", ec.message()};
     }
-    return errString{"mkdir " + utf8Of(root / prefix) + "*: no free name"};
+    return errString{"mkdir ", utf8Of(root / prefix), "*: no free name"};
 }
 
 folderRemover::~folderRemover() {

@@ -2,7 +2,7 @@
 #include "err_string.hpp"
 
 #include <filesystem>
-#include <variant>
+#include <string>
 
 // The system's temporary directory (TMPDIR, TEMP and the like), or the working directory
 // when none is usable.
@@ -10,8 +10,8 @@ std::filesystem::path systemTempDirectory();
 
 // Creates a new, empty folder inside `root` whose name is `prefix` followed by a random
 // suffix, or says why it could not.
-std::variant<std::filesystem::path, errString> makeTempFolder(const std::filesystem::path& root,
-                                                              const std::string& prefix);
+result<std::filesystem::path> makeTempFolder(const std::filesystem::path& root,
+                                             const std::string& prefix);
 
 // Removes a folder with everything in it when it goes out of scope; errors are ignored.
 class folderRemover {

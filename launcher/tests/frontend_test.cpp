@@ -1,5 +1,6 @@
 #include "ui/content_type.hpp"
 #include "ui/frontend.hpp"
+#include "ui/http_date.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,6 @@
-#include "ui/static_files.hpp"
+#include "ui/http_date.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +30,23 @@ TEST(HttpDate, FormatsTheFixedFormAndReadsItBack) {
     for (std::int64_t moment :
          {std::int64_t{0}, example, std::int64_t{1835481599}, std::int64_t{4102444800}})
         EXPECT_EQ(parseHttpDate(formatHttpDate(moment)), moment);
+}
+
+TEST(HttpDate, TheDateHeaderFollowsTheSecondAskedFor) {
+    // Each thread keeps the last second it formatted: a second asked for again after another
+    // must not get the other's text.
+    for (std::int64_t second : {example, example, example + 1, example, std::int64_t{0}})
+        EXPECT_EQ(httpDateFor(second), formatHttpDate(second)) << second;
+}
+
+TEST(HttpDate, TheDateHeaderIsTheCurrentTime) {
+    using namespace std::chrono;
+    const auto before = floor<seconds>(system_clock::now()).time_since_epoch().count();
+    const auto date = parseHttpDate(httpDate());
+    const auto after = floor<seconds>(system_clock::now()).time_since_epoch().count();
+    ASSERT_TRUE(date);
+    EXPECT_GE(*date, before);
+    EXPECT_LE(*date, after);
 }
 
 } // namespace

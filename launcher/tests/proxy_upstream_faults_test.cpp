@@ -51,9 +51,9 @@ bool waitForHangUp(int fd) {
 // on after the test too.
 struct loopbackUi {
     explicit loopbackUi(const std::string& baseUrl) : activity(*new uiActivity) {
-        uiStart started = startUIWith(baseUrl, activity);
-        if (started.ok())
-            port = std::stoi(started.url.substr(17));
+        auto started = startUIWith(baseUrl, activity);
+        if (started)
+            port = std::stoi(started->substr(17));
     }
     std::string get(const std::string& target, const std::string& headers = "") const {
         return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +

@@ -51,10 +51,9 @@ class fakeProcesses final : public processRunner {
     std::uintmax_t checkedFileSize = 0;
     std::string checkedFileStart;
 
-    processOutcome runHidden(const std::string& program, const std::vector<std::string>& args,
-                             deadline until) override {
+    result<int> runHidden(const std::string& program, const std::vector<std::string>& args,
+                          deadline until) override {
         calls.push_back({program, args, until - std::chrono::steady_clock::now()});
-        processOutcome outcome{.started = true};
         if (program == powerShellProgram()) {
             auto file = installerPath();
             checkedFileSize = fs::file_size(file);
@@ -62,13 +61,11 @@ class fakeProcesses final : public processRunner {
             checkedFileStart.resize(8);
             in.read(checkedFileStart.data(), 8);
             checkedFileStart.resize(static_cast<std::size_t>(in.gcount()));
-            outcome.exitCode = signatureExit;
-        } else {
-            if (duringInstall)
-                duringInstall();
-            outcome.exitCode = installerExit;
+            return signatureExit;
         }
-        return outcome;
+        if (duringInstall)
+            duringInstall();
+        return installerExit;
     }
 
     // The path inside the PowerShell command: between "-LiteralPath '" and "';", quotes undoubled.

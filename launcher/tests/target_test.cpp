@@ -23,13 +23,13 @@ TEST(ParseTarget, TheServerAndItsPathPrefix) {
         {"ht..:#", "ht..", "", "80", "", ""},
     };
     for (const auto& c : cases) {
-        parsedTarget parsed = parseTarget(c.text);
-        ASSERT_TRUE(parsed.target) << c.text << ": " << parsed.error;
-        EXPECT_EQ(parsed.target->scheme, c.scheme) << c.text;
-        EXPECT_EQ(parsed.target->host, c.host) << c.text;
-        EXPECT_EQ(parsed.target->port, c.port) << c.text;
-        EXPECT_EQ(parsed.target->path, c.path) << c.text;
-        EXPECT_EQ(parsed.target->rawQuery, c.rawQuery) << c.text;
+        auto parsed = parseTarget(c.text);
+        ASSERT_TRUE(parsed) << c.text << ": " << parsed.error().text;
+        EXPECT_EQ(parsed->scheme, c.scheme) << c.text;
+        EXPECT_EQ(parsed->host, c.host) << c.text;
+        EXPECT_EQ(parsed->port, c.port) << c.text;
+        EXPECT_EQ(parsed->path, c.path) << c.text;
+        EXPECT_EQ(parsed->rawQuery, c.rawQuery) << c.text;
     }
 }
 
@@ -50,9 +50,9 @@ TEST(ParseTarget, TextsThatAreNoUrlGiveTheSameErrorInEveryBuild) {
         {"x y", "parse \"x y\": leftover"},
     };
     for (const auto& c : cases) {
-        parsedTarget parsed = parseTarget(c.text);
-        EXPECT_FALSE(parsed.target) << c.text;
-        EXPECT_EQ(parsed.error, c.error);
+        auto parsed = parseTarget(c.text);
+        EXPECT_FALSE(parsed) << c.text;
+        EXPECT_EQ(parsed.error().text, c.error);
     }
 }
 

@@ -34,9 +34,9 @@ TEST(UiServer, ActivityCountsRequestsUntilTheyEndHoweverTheyEnd) {
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     });
     uiActivity activity;
-    uiStart ui = startUIWith(pos.url(), activity);
-    ASSERT_TRUE(ui.ok()) << ui.error;
-    const int port = std::stoi(ui.url.substr(17));
+    auto ui = startUIWith(pos.url(), activity);
+    ASSERT_TRUE(ui) << ui.error().text;
+    const int port = std::stoi(ui->substr(17));
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
 
     // A refused host neither counts nor touches.
@@ -72,9 +72,9 @@ TEST(UiServer, APageThatGoesAwayEndsItsStream) {
         readHead(fd); // nothing more comes: returns when the proxy hangs up
     });
     uiActivity activity;
-    uiStart ui = startUIWith(pos.url(), activity);
-    ASSERT_TRUE(ui.ok());
-    const int port = std::stoi(ui.url.substr(17));
+    auto ui = startUIWith(pos.url(), activity);
+    ASSERT_TRUE(ui);
+    const int port = std::stoi(ui->substr(17));
     {
         rawConnection page(port);
         page.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +

@@ -28,8 +28,5 @@ struct exchange {
     const http::request<http::buffer_body>& request() const { return parser.get(); }
 };
 
-// The current time as an HTTP date, for the Date header of every answer.
-std::string httpDate();
-
 // Writes a complete answer with a fixed body (Content-Length and Date set here).
 asio::awaitable<void> writeAnswer(exchange& ex, http::response<http::string_body>& response);

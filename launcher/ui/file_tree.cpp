@@ -64,29 +64,27 @@ class embedded final : public fileTree {
         }
     }
 
-    std::optional<treeEntry> stat(std::string_view name, treeError* why) const override {
-        if (why)
-            *why = treeError::notFound;
+    result<treeEntry, treeError> stat(std::string_view name) const override {
         if (!validTreeName(name))
-            return std::nullopt;
+            return treeError::notFound;
         if (name == "." || folders_.count(std::string(name)))
             return treeEntry{true, 0, std::nullopt};
         auto it = files_.find(std::string(name));
         if (it == files_.end())
-            return std::nullopt;
+            return treeError::notFound;
         return treeEntry{false, it->second.size(), std::nullopt};
     }
 
-    std::optional<std::string_view> read(std::string_view name, std::string&) const override {
+    result<std::string_view, treeError> read(std::string_view name, std::string&) const override {
         auto it = files_.find(std::string(name));
         if (it == files_.end())
-            return std::nullopt;
+            return treeError::notFound;
         return it->second;
     }
 
-    std::optional<std::vector<std::string>> list(std::string_view name) const override {
-        if (!stat(name, nullptr) || !stat(name, nullptr)->directory)
-            return std::nullopt;
+    result<std::vector<std::string>, treeError> list(std::string_view name) const override {
+        if (auto entry = stat(name); !entry || !entry->directory)
+            return treeError::notFound;
         std::string prefix = name == "." ? "" : std::string(name) + "/";
         std::set<std::string> entries;
         for (const auto& [file, data] : files_) {
@@ -104,6 +102,10 @@ class embedded final : public fileTree {
     std::set<std::string> folders_;
 };
 
+treeError refusedOrMissing(const std::error_code& ec) {
+    return ec == std::errc::permission_denied ? treeError::forbidden : treeError::notFound;
+}
+
 bool folderName(std::string_view name) {
     if (!validTreeName(name))
         return false;
@@ -118,46 +120,41 @@ class folder final : public fileTree {
   public:
     explicit folder(std::filesystem::path root) : root_(std::move(root)) {}
 
-    std::optional<treeEntry> stat(std::string_view name, treeError* why) const override {
-        if (why)
-            *why = treeError::notFound;
+    result<treeEntry, treeError> stat(std::string_view name) const override {
         if (!folderName(name))
-            return std::nullopt;
+            return treeError::notFound;
         std::error_code ec;
         const auto path = pathOf(name);
         const auto status = std::filesystem::status(path, ec);
-        if (ec || !std::filesystem::exists(status)) {
-            if (why && ec == std::errc::permission_denied)
-                *why = treeError::forbidden;
-            return std::nullopt;
-        }
+        if (ec || !std::filesystem::exists(status))
+            return refusedOrMissing(ec);
         const bool directory = std::filesystem::is_directory(status);
         const auto size = directory ? 0 : std::filesystem::file_size(path, ec);
         const auto written = std::filesystem::last_write_time(path, ec);
         if (ec)
-            return std::nullopt;
+            return treeError::notFound;
         const auto modified = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::file_clock::to_sys(written).time_since_epoch());
         return treeEntry{directory, static_cast<std::uint64_t>(size),
                          static_cast<std::int64_t>(modified.count())};
     }
 
-    std::optional<std::string_view> read(std::string_view name,
-                                         std::string& storage) const override {
+    result<std::string_view, treeError> read(std::string_view name,
+                                             std::string& storage) const override {
         if (!folderName(name))
-            return std::nullopt;
+            return treeError::notFound;
         std::ifstream in(pathOf(name), std::ios::binary);
         if (!in)
-            return std::nullopt;
+            return treeError::notFound;
         storage.assign(std::istreambuf_iterator<char>(in), {});
         if (in.bad())
-            return std::nullopt;
+            return treeError::notFound;
         return std::string_view(storage);
     }
 
-    std::optional<std::vector<std::string>> list(std::string_view name) const override {
+    result<std::vector<std::string>, treeError> list(std::string_view name) const override {
         if (!folderName(name))
-            return std::nullopt;
+            return treeError::notFound;
         std::error_code ec;
         std::vector<std::string> entries;
         for (const auto& entry : std::filesystem::directory_iterator(pathOf(name), ec)) {
@@ -168,7 +165,7 @@ class folder final : public fileTree {
             entries.push_back(std::move(entryName));
         }
         if (ec)
-            return std::nullopt;
+            return refusedOrMissing(ec);
         std::sort(entries.begin(), entries.end());
         return entries;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "err_string.hpp"
 #include "ui/embedded_files.hpp"
 
 #include <cstdint>
@@ -21,6 +22,7 @@ bool validTreeName(std::string_view name);
 // folder tree on Windows refuses every other name.
 bool plainWindowsName(std::string_view name);
 
+// Why a file tree has no answer: the file handler answers 404 and 403 for these.
 enum class treeError { notFound, forbidden };
 
 struct treeEntry {
@@ -33,15 +35,14 @@ struct treeEntry {
 class fileTree {
   public:
     virtual ~fileTree() = default;
-    // The entry `name` names (following symbolic links), or why there is none.
-    virtual std::optional<treeEntry> stat(std::string_view name,
-                                          treeError* why = nullptr) const = 0;
+    // The entry `name` names (following symbolic links).
+    virtual result<treeEntry, treeError> stat(std::string_view name) const = 0;
     // A file's bytes. `storage` keeps them when they had to be read; the result points into it
     // or into memory that lives as long as the tree.
-    virtual std::optional<std::string_view> read(std::string_view name,
-                                                 std::string& storage) const = 0;
+    virtual result<std::string_view, treeError> read(std::string_view name,
+                                                     std::string& storage) const = 0;
     // A folder's entries, with a trailing "/" on folders' names.
-    virtual std::optional<std::vector<std::string>> list(std::string_view name) const = 0;
+    virtual result<std::vector<std::string>, treeError> list(std::string_view name) const = 0;
 };
 
 // The files carried inside the executable (no modification times).

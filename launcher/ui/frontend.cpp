@@ -26,7 +26,9 @@ fileAnswer frontendAnswer(const fileTree& tree, fileRequest request) {
 
     fileAnswer answer;
     std::string storage;
-    auto page = name == "index.html" ? tree.read(name, storage) : std::nullopt;
+    result<std::string_view, treeError> page = treeError::notFound;
+    if (name == "index.html")
+        page = tree.read(name, storage);
     if (page) {
         answer.set("Content-Type", "text/html; charset=utf-8");
         answer.set("Cache-Control", "no-cache");

@@ -1,10 +1,10 @@
 // The handlers behind the routes: the web app's files and the reverse proxy.
 #include "ui/handlers.hpp"
 
+#include "net/no_throw.hpp"
 #include "ui/frontend.hpp"
+#include "ui/http_date.hpp"
 #include "ui/proxy.hpp"
-
-#include <boost/asio/experimental/as_tuple.hpp>
 
 namespace {
 
@@ -29,10 +29,8 @@ asio::awaitable<void> writeFileAnswer(exchange& ex, const fileAnswer& answer) {
         response.content_length(body.size());
     http::response_serializer<http::span_body<const char>> serializer(response);
     auto [ec, n] = ex.request().method() == http::verb::head || bodiless
-                       ? co_await http::async_write_header(ex.stream, serializer,
-                                                           asio::as_tuple(asio::use_awaitable))
-                       : co_await http::async_write(ex.stream, serializer,
-                                                    asio::as_tuple(asio::use_awaitable));
+                       ? co_await http::async_write_header(ex.stream, serializer, noThrow)
+                       : co_await http::async_write(ex.stream, serializer, noThrow);
     if (ec)
         ex.keepAlive = false;
 }

@@ -1,6 +1,6 @@
 // HTTP dates in plain C++ calendar arithmetic, the same on every platform (the C library's
 // strptime and timegm exist only on some).
-#include "ui/static_files.hpp"
+#include "ui/http_date.hpp"
 
 #include <array>
 #include <chrono>
@@ -172,4 +172,19 @@ std::optional<std::int64_t> parseHttpDate(std::string_view text) {
         if (auto seconds = form(dateReader(text)))
             return seconds;
     return std::nullopt;
+}
+
+std::string httpDateFor(std::int64_t secondsSinceEpoch) {
+    struct formatted {
+        std::int64_t second;
+        std::string text;
+    };
+    thread_local formatted last{secondsSinceEpoch, formatHttpDate(secondsSinceEpoch)};
+    if (last.second != secondsSinceEpoch)
+        last = {secondsSinceEpoch, formatHttpDate(secondsSinceEpoch)};
+    return last.text;
+}
+
+std::string httpDate() {
+    return httpDateFor(floor<seconds>(system_clock::now()).time_since_epoch().count());
 }

@@ -6,6 +6,8 @@
 // thrown from a completion handler, where no coroutine can catch it, and it ends the process.
 // These two do what http::async_read_some and http::async_read_header do, with every parsing
 // step in a try block, and report such a field as http::error::header_limit.
+#include "net/no_throw.hpp"
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -49,8 +51,7 @@ readSome(Stream& stream, beast::flat_buffer& buffer, http::basic_parser<isReques
         std::size_t room = beast::read_size(buffer, 65536);
         if (room == 0)
             co_return std::tuple{beast::error_code(http::error::buffer_overflow), parsed};
-        auto [readError, n] = co_await stream.async_read_some(buffer.prepare(room),
-                                                              asio::as_tuple(asio::use_awaitable));
+        auto [readError, n] = co_await stream.async_read_some(buffer.prepare(room), noThrow);
         buffer.commit(n);
         if (readError == asio::error::eof) {
             if (!parser.got_some())

@@ -4,7 +4,10 @@
 #include "ui/proxy.hpp"
 
 #include "log.hpp"
+#include "net/no_throw.hpp"
+#include "net/tls_handshake.hpp"
 #include "platform/tls_trust.hpp"
+#include "ui/http_date.hpp"
 #include "ui/http_read.hpp"
 #include "ui/proxy_rules.hpp"
 #include "ui/socket_peek.hpp"
@@ -19,7 +22,6 @@
 namespace {
 
 namespace ssl = asio::ssl;
-constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
 
 using plainStream = beast::tcp_stream;
 using tlsStream = beast::ssl_stream<beast::tcp_stream>;
@@ -144,11 +146,7 @@ asio::awaitable<std::unique_ptr<upstreamConnection>> connect(proxyState& state) 
         if (ec)
             co_return nullptr;
         beast::get_lowest_layer(stream).socket().set_option(tcp::no_delay(true), ec);
-        if (!SSL_set_tlsext_host_name(stream.native_handle(), target.host.c_str()))
-            co_return nullptr;
-        stream.set_verify_callback(ssl::host_name_verification(target.host));
-        auto [handshakeError] = co_await stream.async_handshake(ssl::stream_base::client, noThrow);
-        if (handshakeError)
+        if (!co_await tlsHandshake(stream, target.host))
             co_return nullptr;
         co_return connection;
     }

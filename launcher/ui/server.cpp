@@ -1,24 +1,21 @@
 #include "ui/server.hpp"
 
 #include "log.hpp"
+#include "net/no_throw.hpp"
 #include "ui/exchange.hpp"
 #include "ui/handlers.hpp"
 #include "ui/host_guard.hpp"
+#include "ui/http_date.hpp"
 #include "ui/http_read.hpp"
 #include "ui/mux.hpp"
 #include "ui/request_rules.hpp"
-#include "ui/static_files.hpp"
 #include "ui/target.hpp"
 #include "ui/url_text.hpp"
 
-#include <boost/asio/experimental/as_tuple.hpp>
-#include <ctime>
 #include <memory>
 #include <thread>
 
 namespace {
-
-constexpr auto noThrow = asio::as_tuple(asio::use_awaitable);
 
 // Bodies the page sent but no handler read are skipped up to this size before the next request
 // on the same connection; larger ones end the connection instead.
@@ -238,10 +235,6 @@ asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
 
 } // namespace
 
-std::string httpDate() {
-    return formatHttpDate(std::time(nullptr));
-}
-
 asio::awaitable<void> writeAnswer(exchange& ex, http::response<http::string_body>& response) {
     response.version(ex.request().version());
     response.set(http::field::date, httpDate());
@@ -264,14 +257,14 @@ asio::awaitable<void> writeAnswer(exchange& ex, http::response<http::string_body
         ex.keepAlive = false;
 }
 
-uiStart startUI(const std::string& baseUrl) {
+result<std::string> startUI(const std::string& baseUrl) {
     return startUIWith(baseUrl, processActivity());
 }
 
-uiStart startUIWith(const std::string& baseUrl, uiActivity& activity) {
-    parsedTarget target = parseTarget(baseUrl);
-    if (!target.target)
-        return {{}, target.error};
+result<std::string> startUIWith(const std::string& baseUrl, uiActivity& activity) {
+    auto target = parseTarget(baseUrl);
+    if (!target)
+        return target.error();
 
     // The context, the listener and the routes live as long as the process: the server is
     // never stopped, so they are deliberately not freed.
@@ -285,10 +278,10 @@ uiStart startUIWith(const std::string& baseUrl, uiActivity& activity) {
     if (!ec)
         acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec)
-        return {{}, "listen tcp 127.0.0.1:0: " + ec.message()};
+        return errString{"listen tcp 127.0.0.1:0: ", ec.message()};
     std::string address = "127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
 
-    auto* state = new serverState{address, activity, makeHandlers(*target.target)};
+    auto* state = new serverState{address, activity, makeHandlers(*target)};
     asio::co_spawn(*context, serve(std::move(acceptor), *state), [](std::exception_ptr failure) {
         if (!failure)
             return;
@@ -309,5 +302,5 @@ uiStart startUIWith(const std::string& baseUrl, uiActivity& activity) {
             }
         }
     }).detach();
-    return {"http://" + address, {}};
+    return "http://" + address;
 }

@@ -1,6 +1,7 @@
 #include "ui/static_files.hpp"
 
 #include "ui/content_type.hpp"
+#include "ui/http_date.hpp"
 #include "ui/url_text.hpp"
 
 #include <algorithm>
@@ -328,11 +329,10 @@ fileAnswer serveFromTree(const fileTree& tree, const fileRequest& request) {
     std::string name = path == "/" ? "." : path.substr(1);
     if (!name.empty() && name.back() == '/' && name != ".")
         name.pop_back();
-    treeError why = treeError::notFound;
-    auto entry = tree.stat(name, &why);
+    auto entry = tree.stat(name);
     if (!entry)
-        return why == treeError::forbidden ? errorAnswer(403, "403 Forbidden")
-                                           : errorAnswer(404, "404 page not found");
+        return entry.error() == treeError::forbidden ? errorAnswer(403, "403 Forbidden")
+                                                     : errorAnswer(404, "404 page not found");
     bool trailingSlash = path.back() == '/';
     if (entry->directory && !trailingSlash)
         return localRedirect(request, baseName(path) + "/");
@@ -349,7 +349,7 @@ fileAnswer serveFromTree(const fileTree& tree, const fileRequest& request) {
             return listFolder(tree, name, entry->modified);
         }
         name = index;
-        entry = indexEntry;
+        entry = *indexEntry;
     }
     std::string storage;
     auto content = tree.read(name, storage);

@@ -50,7 +50,3 @@ class fileAnswer {
 // HEAD, the redirect of a folder to its path with a trailing "/", and a listing of a folder
 // without index.html.
 fileAnswer serveFromTree(const fileTree& tree, const fileRequest& request);
-
-// HTTP dates (RFC 9110): formatting, and parsing of the three accepted forms.
-std::string formatHttpDate(std::int64_t secondsSinceEpoch);
-std::optional<std::int64_t> parseHttpDate(std::string_view text);

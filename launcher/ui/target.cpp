@@ -31,7 +31,7 @@ size_t schemeColon(std::string_view text) {
 
 } // namespace
 
-parsedTarget parseTarget(const std::string& text) {
+result<upstreamTarget> parseTarget(const std::string& text) {
     // A debug build of the URL library trips an assertion on a scheme followed by just one
     // character that cannot begin a path ("a: ", "a:?"); such texts never reach it, so that
     // every build gives what a release build does.
@@ -39,13 +39,13 @@ parsedTarget parseTarget(const std::string& text) {
     if (size_t colon = schemeColon(text); colon + 1 < text.size()) {
         const char next = text[colon + 1];
         if (!mayFollowScheme(next))
-            return {std::nullopt, "parse \"" + text + "\": leftover"};
+            return errString{"parse \"", text, "\": leftover"};
         if ((next == '?' || next == '#') && colon + 2 == text.size())
             parsedText.remove_suffix(1); // an empty query or fragment: the same target
     }
     auto parsed = boost::urls::parse_uri_reference(parsedText);
     if (!parsed)
-        return {std::nullopt, "parse \"" + text + "\": " + parsed.error().message()};
+        return errString{"parse \"", text, "\": ", parsed.error().message()};
     const boost::urls::url_view& url = *parsed;
     upstreamTarget target;
     if (url.has_scheme()) {
@@ -63,5 +63,5 @@ parsedTarget parseTarget(const std::string& text) {
     target.path = url.path();
     target.rawPath = std::string(url.encoded_path());
     target.rawQuery = std::string(url.encoded_query());
-    return {std::move(target), {}};
+    return target;
 }

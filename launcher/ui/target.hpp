@@ -1,5 +1,6 @@
 #pragma once
-#include <optional>
+#include "err_string.hpp"
+
 #include <string>
 
 // A parsed base URL of the POS server (or any URL the launcher sends requests to).
@@ -13,11 +14,6 @@ struct upstreamTarget {
     std::string rawQuery;  // as written, without "?"
 };
 
-struct parsedTarget {
-    std::optional<upstreamTarget> target;
-    std::string error; // set when the text does not parse as a URL
-};
-
-// Parses a URL or relative reference. A text that parses but names no server (no scheme)
-// still succeeds; requests to it then fail one by one.
-parsedTarget parseTarget(const std::string& text);
+// Parses a URL or relative reference; the error says why the text is not one. A text that
+// parses but names no server (no scheme) still succeeds; requests to it then fail one by one.
+result<upstreamTarget> parseTarget(const std::string& text);

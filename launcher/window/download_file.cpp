@@ -6,41 +6,40 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <optional>
 
-errorOr downloadFile(deadline until, const std::string& url,
-                     const std::filesystem::path& destination) {
+result<> downloadFile(deadline until, const std::string& url,
+                      const std::filesystem::path& destination) {
     std::ofstream file;
     std::uint64_t written = 0;
-    errorOr copyError;
+    result<> copied;
 
     httpStreamHandlers handlers;
-    handlers.onHead = [&](const httpStatus& status) -> errorOr {
+    handlers.onHead = [&](const httpStatus& status) -> result<> {
         if (status.code != 200)
-            return errString{"yuklab bo'lmadi: " + status.line};
+            return errString{"yuklab bo'lmadi: ", status.line};
         file.open(destination, std::ios::binary | std::ios::out | std::ios::trunc);
         if (!file)
-            return errString{"open " + utf8Of(destination) + ": " + std::strerror(errno)};
-        return std::nullopt;
+            return errString{"open ", utf8Of(destination), ": ", std::strerror(errno)};
+        return {};
     };
     handlers.onBody = [&](std::string_view piece) {
         auto take = std::min<std::uint64_t>(piece.size(), downloadSizeCap - written);
         if (!file.write(piece.data(), static_cast<std::streamsize>(take))) {
-            copyError = errString{"write " + utf8Of(destination) + ": " + std::strerror(errno)};
+            copied = errString{"write ", utf8Of(destination), ": ", std::strerror(errno)};
             return false;
         }
         written += take;
         return written < downloadSizeCap;
     };
 
-    if (auto failed = httpStream(url, downloadTimeLimit, until, handlers))
-        return failed;
+    if (auto fetched = httpStream(url, downloadTimeLimit, until, handlers); !fetched)
+        return fetched;
     if (!file.is_open())
         return errString{"yuklab bo'lmadi: javob kelmadi"};
     file.close();
-    if (copyError)
-        return copyError;
+    if (!copied)
+        return copied;
     if (file.fail())
-        return errString{"close " + utf8Of(destination) + ": " + std::strerror(errno)};
-    return std::nullopt;
+        return errString{"close ", utf8Of(destination), ": ", std::strerror(errno)};
+    return {};
 }

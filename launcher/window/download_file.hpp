@@ -14,5 +14,5 @@ inline constexpr std::uint64_t downloadSizeCap = 64ull * 1024 * 1024;
 
 // Downloads `url` into `destination` (created or truncated) when the final answer, after
 // redirects, is 200; otherwise the error "yuklab bo'lmadi: " and the status line.
-errorOr downloadFile(deadline until, const std::string& url,
-                     const std::filesystem::path& destination);
+result<> downloadFile(deadline until, const std::string& url,
+                      const std::filesystem::path& destination);

@@ -22,10 +22,11 @@ constexpr std::array<runtimeLocation, 3> runtimeLocations{{
     {registryRoot::currentUser, R"(Software\Microsoft\EdgeUpdate\Clients)"},
 }};
 
-std::string runError(const processOutcome& run) {
-    if (!run.started || run.killed)
-        return run.error;
-    return "exit status " + std::to_string(run.exitCode);
+// Why a run counts as failed: the runner's error, or the exit code when it is not 0.
+std::string runError(const result<int>& run) {
+    if (!run)
+        return run.error().text;
+    return "exit status " + std::to_string(*run);
 }
 
 } // namespace
@@ -58,40 +59,39 @@ bool signedByMicrosoft(processRunner& processes, deadline until,
                                    {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
                                     "-Command", signatureCheckCommand(file)},
                                    until);
-    return run.succeeded();
+    return succeeded(run);
 }
 
 bool webView2Installer::ensure() {
     if (webview2Available(setup_.registry))
         return true;
     std::call_once(attempt_, [this] {
-        if (auto failed = install())
-            setup_.log("WebView2 o'rnatilmadi: " + failed->text);
+        if (auto installed = install(); !installed)
+            setup_.log("WebView2 o'rnatilmadi: " + installed.error().text);
     });
     return webview2Available(setup_.registry);
 }
 
-errorOr webView2Installer::install() {
-    auto made = makeTempFolder(setup_.tempRoot, std::string(installFolderPrefix));
-    if (auto* failed = std::get_if<errString>(&made))
-        return *failed;
-    const auto& folder = std::get<std::filesystem::path>(made);
-    folderRemover removeFolder(folder);
-    const auto installer = folder / bootstrapperFileName;
+result<> webView2Installer::install() {
+    auto folder = makeTempFolder(setup_.tempRoot, std::string(installFolderPrefix));
+    if (!folder)
+        return folder.error();
+    folderRemover removeFolder(*folder);
+    const auto installer = *folder / bootstrapperFileName;
     const deadline until = deadlineIn(installTimeLimit);
 
-    if (auto failed = downloadFile(until, setup_.bootstrapperUrl, installer))
-        return failed;
+    if (auto downloaded = downloadFile(until, setup_.bootstrapperUrl, installer); !downloaded)
+        return downloaded;
     if (!signedByMicrosoft(setup_.processes, until, installer))
         return errString{"bootstrapper imzosi Microsoft'niki emas"};
 
     setup_.log("WebView2 Runtime o'rnatilmoqda…");
     auto run = setup_.processes.runHidden(utf8Of(installer), {"/silent", "/install"}, until);
     // The bootstrapper may report a failure although the runtime got installed.
-    if (!run.succeeded() && !webview2Available(setup_.registry))
+    if (!succeeded(run) && !webview2Available(setup_.registry))
         return errString{runError(run)};
     setup_.log("WebView2 Runtime o'rnatildi");
-    return std::nullopt;
+    return {};
 }
 
 bool ensureWebView2() {

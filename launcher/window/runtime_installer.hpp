@@ -44,7 +44,7 @@ class webView2Installer {
 
     // True when the runtime is present, installing it first when needed.
     bool ensure();
-    errorOr install();
+    result<> install();
 
   private:
     installerSetup setup_;

@@ -12,7 +12,7 @@ struct transfer {
     std::string lastStatusLine{}; // of the answer being read; redirects replace it
     bool headSeen = false;
     bool stoppedByReader = false;
-    errorOr headError{};
+    result<> headOutcome{};
 };
 
 // "HTTP/1.1 403 Forbidden\r\n" -> "403 Forbidden"; "HTTP/2 403\r\n" -> "403".
@@ -26,13 +26,13 @@ std::string statusTextOf(std::string line) {
 // Reports the head once the body of the final answer starts, or at the end for a body-less one.
 bool reportHead(transfer& t) {
     if (t.headSeen)
-        return !t.headError;
+        return t.headOutcome.has_value();
     t.headSeen = true;
     long code = 0;
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
-    t.headError =
+    t.headOutcome =
         t.handlers.onHead(httpStatus{static_cast<int>(code), statusTextOf(t.lastStatusLine)});
-    return !t.headError;
+    return t.headOutcome.has_value();
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -56,8 +56,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 } // namespace
 
-errorOr httpStream(const std::string& url, std::chrono::seconds limit, deadline until,
-                   const httpStreamHandlers& handlers) {
+result<> httpStream(const std::string& url, std::chrono::seconds limit, deadline until,
+                    const httpStreamHandlers& handlers) {
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!initialised)
         return errString{"curl: initialisation failed"};
@@ -84,15 +84,13 @@ errorOr httpStream(const std::string& url, std::chrono::seconds limit, deadline 
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &t);
 
-    CURLcode result = curl_easy_perform(curl.get());
-    if (t.headError)
-        return t.headError;
-    if (result == CURLE_WRITE_ERROR && t.stoppedByReader)
-        return std::nullopt;
-    if (result != CURLE_OK)
-        return errString{std::string("Get \"") + url +
-                         "\": " + (detail[0] ? detail : curl_easy_strerror(result))};
-    if (!reportHead(t))
-        return t.headError;
-    return std::nullopt;
+    CURLcode performed = curl_easy_perform(curl.get());
+    if (!t.headOutcome)
+        return t.headOutcome;
+    if (performed == CURLE_WRITE_ERROR && t.stoppedByReader)
+        return {};
+    if (performed != CURLE_OK)
+        return errString{"Get \"", url, "\": ", detail[0] ? detail : curl_easy_strerror(performed)};
+    reportHead(t);
+    return t.headOutcome;
 }

@@ -14,8 +14,8 @@ struct handleCloser {
 using internetHandle = std::unique_ptr<void, handleCloser>;
 
 errString failure(const std::string& url, const char* step) {
-    return errString{"Get \"" + url + "\": " + step + ": WinHTTP error " +
-                     std::to_string(GetLastError())};
+    const DWORD code = GetLastError();
+    return errString{"Get \"", url, "\": ", step, ": WinHTTP error ", std::to_string(code)};
 }
 
 int millisecondsLeft(deadline until) {
@@ -40,8 +40,8 @@ std::wstring queryText(HINTERNET request, DWORD what) {
 
 // WinHTTP follows redirects itself; its time limits are per step, so each step gets what is
 // left of the overall limit.
-errorOr httpStream(const std::string& url, std::chrono::seconds limit, deadline until,
-                   const httpStreamHandlers& handlers) {
+result<> httpStream(const std::string& url, std::chrono::seconds limit, deadline until,
+                    const httpStreamHandlers& handlers) {
     until = std::min(until, deadlineIn(limit));
     std::wstring wideUrl = widen(url);
     URL_COMPONENTS parts{};
@@ -83,21 +83,19 @@ errorOr httpStream(const std::string& url, std::chrono::seconds limit, deadline 
                         WINHTTP_HEADER_NAME_BY_INDEX, &code, &size, WINHTTP_NO_HEADER_INDEX);
     std::string reason = narrow(queryText(request.get(), WINHTTP_QUERY_STATUS_TEXT));
     std::string line = std::to_string(code) + (reason.empty() ? "" : " " + reason);
-    if (auto refused = handlers.onHead(httpStatus{static_cast<int>(code), line}))
-        return refused;
+    if (auto accepted = handlers.onHead(httpStatus{static_cast<int>(code), line}); !accepted)
+        return accepted;
 
     std::string buffer(std::size_t{64} * 1024, '\0');
     for (;;) {
         if (std::chrono::steady_clock::now() >= until)
-            return errString{"Get \"" + url + "\": time limit exceeded while reading the body"};
+            return errString{"Get \"", url, "\": time limit exceeded while reading the body"};
         stepLimit();
         DWORD read = 0;
         if (!WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
                              &read))
             return failure(url, "read");
-        if (read == 0)
-            return std::nullopt;
-        if (!handlers.onBody(std::string_view(buffer.data(), read)))
-            return std::nullopt;
+        if (read == 0 || !handlers.onBody(std::string_view(buffer.data(), read)))
+            return {};
     }
 }

@@ -22,31 +22,27 @@ struct ownedHandle {
 
 class win32ProcessRunner final : public processRunner {
   public:
-    processOutcome runHidden(const std::string& program, const std::vector<std::string>& args,
-                             deadline until) override {
+    result<int> runHidden(const std::string& program, const std::vector<std::string>& args,
+                          deadline until) override {
         std::wstring line = widen(windowsCommandLine(program, args));
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = SW_HIDE;
         PROCESS_INFORMATION child{};
-        processOutcome outcome;
         // The child and everything it starts run in a job of their own, so that a child killed at
         // the deadline takes its own children with it (an installer's helpers, say).
         ownedHandle job{CreateJobObjectW(nullptr, nullptr)};
         // No application name: a program without a folder is looked up through the search path.
         if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
                             CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup,
-                            &child)) {
-            outcome.error = lastErrorText("exec: \"" + program + "\"");
-            return outcome;
-        }
+                            &child))
+            return errString{lastErrorText("exec: \"" + program + "\"")};
         ownedHandle process{child.hProcess};
         ownedHandle thread{child.hThread};
         const bool inJob =
             job.handle != nullptr && AssignProcessToJobObject(job.handle, process.handle);
         ResumeThread(thread.handle);
-        outcome.started = true;
 
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             until - std::chrono::steady_clock::now());
@@ -55,14 +51,11 @@ class win32ProcessRunner final : public processRunner {
             if (!inJob || !TerminateJobObject(job.handle, 1))
                 TerminateProcess(process.handle, 1);
             WaitForSingleObject(process.handle, INFINITE);
-            outcome.killed = true;
-            outcome.error = "exit status 1: killed after the time limit";
-        } else {
-            DWORD code = 0;
-            GetExitCodeProcess(process.handle, &code);
-            outcome.exitCode = static_cast<int>(code);
+            return errString{"exit status 1: killed after the time limit"};
         }
-        return outcome;
+        DWORD code = 0;
+        GetExitCodeProcess(process.handle, &code);
+        return static_cast<int>(code);
     }
 };
 

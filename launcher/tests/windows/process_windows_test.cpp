@@ -22,16 +22,15 @@ std::vector<std::string> linesOf(const std::filesystem::path& file) {
 TEST(win32ProcessRunner, reportsHowTheChildEnded) {
     auto& runner = systemProcessRunner();
     const std::string child = utf8(testChild());
-    EXPECT_TRUE(runner.runHidden(child, {"exit", "0"}, deadlineIn(30s)).succeeded());
+    EXPECT_TRUE(succeeded(runner.runHidden(child, {"exit", "0"}, deadlineIn(30s))));
 
     auto three = runner.runHidden(child, {"exit", "3"}, deadlineIn(30s));
-    EXPECT_TRUE(three.started);
-    EXPECT_FALSE(three.killed);
-    EXPECT_EQ(three.exitCode, 3);
+    ASSERT_TRUE(three) << three.error().text; // it ran to its end
+    EXPECT_EQ(*three, 3);
 
     auto missing = runner.runHidden("tormo-no-such-program.exe", {}, deadlineIn(30s));
-    EXPECT_FALSE(missing.started);
-    EXPECT_NE(missing.error.find("tormo-no-such-program.exe"), std::string::npos);
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().text.find("tormo-no-such-program.exe"), std::string::npos);
 }
 
 TEST(win32ProcessRunner, argumentsArriveAsTheyWereGiven) {
@@ -47,7 +46,7 @@ TEST(win32ProcessRunner, argumentsArriveAsTheyWereGiven) {
     // The program's own path has a blank in it too.
     const auto spaced = folder.path() / L"test child.exe";
     std::filesystem::copy_file(testChild(), spaced);
-    ASSERT_TRUE(systemProcessRunner().runHidden(utf8(spaced), args, deadlineIn(30s)).succeeded());
+    ASSERT_TRUE(succeeded(systemProcessRunner().runHidden(utf8(spaced), args, deadlineIn(30s))));
     EXPECT_EQ(linesOf(record), words);
 }
 
@@ -57,9 +56,8 @@ TEST(win32ProcessRunner, theDeadlineEndsTheChildAndWhatItStarted) {
     const auto started = std::chrono::steady_clock::now();
     auto run = systemProcessRunner().runHidden(utf8(testChild()), {"family", utf8(pidFile)},
                                                deadlineIn(3s));
-    EXPECT_TRUE(run.started);
-    EXPECT_TRUE(run.killed);
-    EXPECT_FALSE(run.succeeded());
+    EXPECT_FALSE(run); // killed
+    EXPECT_NE(run.error().text.find("killed"), std::string::npos) << run.error().text;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 50s); // not the child's own 60 s
 
     auto lines = linesOf(pidFile);

@@ -151,7 +151,7 @@ TEST(windowsTrust, aServerWhoseCertificateTheStoreDoesNotTrustIsRefused) {
     certificate identity;
     tlsServer server(identity);
     const std::string url = "https://127.0.0.1:" + std::to_string(server.port()) + "/healthz";
-    EXPECT_FALSE(httpGet(url, 10s, bodyWanted::no).answered);
+    EXPECT_FALSE(httpGet(url, 10s, bodyWanted::no));
 
     // The same server is fine for a client that trusts its certificate: the refusal above is
     // the trust decision, not a broken connection.
