@@ -266,10 +266,11 @@ result<std::string> startUIWith(const std::string& baseUrl, uiActivity& activity
     if (!target)
         return target.error();
 
-    // The context, the listener and the routes live as long as the process: the server is
-    // never stopped, so they are deliberately not freed.
-    auto* context = new asio::io_context(1);
-    tcp::acceptor acceptor(*context);
+    // Once serving, the context, the listener and the routes live as long as the process: the
+    // server is never stopped, so they are deliberately not freed. Until then the context is
+    // owned here, so a failed listen frees it.
+    auto owned = std::make_unique<asio::io_context>(1);
+    tcp::acceptor acceptor(*owned);
     boost::system::error_code ec;
     tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
     acceptor.open(loopback.protocol(), ec);
@@ -281,6 +282,7 @@ result<std::string> startUIWith(const std::string& baseUrl, uiActivity& activity
         return errString{"listen tcp 127.0.0.1:0: ", ec.message()};
     std::string address = "127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
 
+    auto* context = owned.release();
     auto* state = new serverState{address, activity, makeHandlers(*target)};
     asio::co_spawn(*context, serve(std::move(acceptor), *state), [](std::exception_ptr failure) {
         if (!failure)
