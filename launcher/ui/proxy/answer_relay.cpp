@@ -1,0 +1,133 @@
+#include "ui/proxy/answer_relay.hpp"
+
+#include "log.hpp"
+#include "ui/http_date.hpp"
+#include "ui/http_read.hpp"
+#include "ui/proxy/piece_buffer.hpp"
+#include "ui/proxy_rules.hpp"
+
+#include <vector>
+
+namespace {
+
+void cutAfterStart(exchange& ex, const boost::system::error_code& ec) {
+    logLine("reverse proxy: read error during body copy: " + ec.message());
+    // Cut the page's connection without a proper end, so that it sees a network error.
+    // What was already written still reaches the page; the missing end tells it the rest is lost.
+    ex.keepAlive = false;
+    boost::system::error_code ignored;
+    ex.stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    ex.stream.socket().close(ignored);
+}
+
+} // namespace
+
+template <class Stream>
+asio::awaitable<bool>
+relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
+            http::response_parser<http::buffer_body>& parser, watchScope& watch) {
+    auto& answer = parser.get();
+    http::response<http::buffer_body> response{answer.result(), ex.request().version()};
+    std::vector<std::string> connectionTokens;
+    for (const auto& field : answer)
+        if (field.name() == http::field::connection)
+            appendTokens(field.value(), connectionTokens);
+    for (const auto& field : answer) {
+        if (isHopByHop(field.name_string(), connectionTokens) ||
+            field.name() == http::field::content_length)
+            continue;
+        response.insert(field.name_string(), field.value());
+    }
+    if (response.count(http::field::date) == 0)
+        response.set(http::field::date, httpDate());
+
+    const bool head = ex.request().method() == http::verb::head;
+    const unsigned status = answer.result_int();
+    const bool noBody = head || status == 204 || status == 304 || (status >= 100 && status < 200);
+    if (noBody) {
+        // The length the POS server declared (for HEAD: what GET would send) passes as it is;
+        // a 1xx or 204 answer has none, whatever the POS server said.
+        const bool mayDeclareLength = status >= 200 && status != 204;
+        if (auto length = answer[http::field::content_length]; !length.empty() && mayDeclareLength)
+            response.set(http::field::content_length, length);
+    } else if (parser.content_length()) {
+        response.content_length(*parser.content_length());
+    } else if (ex.request().version() >= 11) {
+        response.chunked(true); // chunked or close-delimited upstream: chunked to the page
+    } else {
+        ex.keepAlive = false; // an HTTP/1.0 page reads to the end of the connection
+    }
+    response.keep_alive(ex.keepAlive);
+
+    http::response_serializer<http::buffer_body> serializer(response);
+    if (noBody) {
+        response.body().data = nullptr;
+        response.body().more = false;
+        auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
+        if (headerError)
+            ex.keepAlive = false;
+        co_return !headerError && parser.is_done() && parser.keep_alive();
+    }
+
+    pieceBuffer piece;
+    // When body bytes came with the head (a small answer), head and body leave in one write;
+    // otherwise the head goes at once, so that an event stream's page sees it without delay.
+    bool headSent = false;
+    if (upstreamBuffer.size() == 0) {
+        response.body().data = nullptr;
+        response.body().more = true;
+        auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
+        if (headerError) {
+            ex.keepAlive = false;
+            co_return false;
+        }
+        headSent = true;
+    }
+    while (!parser.is_done()) {
+        parser.get().body().data = piece.data();
+        parser.get().body().size = piece.size();
+        // Reads what has arrived, however little: each event passes on at once.
+        auto [readError, r] = co_await httpRead::readSome(upstream, upstreamBuffer, parser);
+        if (readError && readError != http::error::need_buffer) {
+            if (watch.pageGone()) {
+                ex.keepAlive = false;
+                co_return false;
+            }
+            if (!headSent) {
+                // Nothing has reached the page yet: the head still goes, then the cut.
+                response.body().data = nullptr;
+                response.body().more = true;
+                co_await http::async_write_header(ex.stream, serializer, noThrow);
+            }
+            cutAfterStart(ex, readError);
+            co_return false;
+        }
+        std::size_t got = piece.size() - parser.get().body().size;
+        if (got == 0)
+            continue; // an empty piece would end a chunked body early
+        response.body().data = piece.data();
+        response.body().size = got;
+        response.body().more = true;
+        auto [writeError, w] = co_await http::async_write(ex.stream, serializer, noThrow);
+        if (writeError && writeError != http::error::need_buffer) {
+            ex.keepAlive = false; // the page went away
+            co_return false;
+        }
+        headSent = true;
+    }
+    response.body().data = nullptr;
+    response.body().size = 0;
+    response.body().more = false;
+    auto [endError, e] = co_await http::async_write(ex.stream, serializer, noThrow);
+    if (endError)
+        ex.keepAlive = false;
+    co_return parser.keep_alive();
+}
+
+template asio::awaitable<bool> relayAnswer<plainStream>(exchange&, plainStream&,
+                                                        beast::flat_buffer&,
+                                                        http::response_parser<http::buffer_body>&,
+                                                        watchScope&);
+template asio::awaitable<bool> relayAnswer<tlsStream>(exchange&, tlsStream&, beast::flat_buffer&,
+                                                      http::response_parser<http::buffer_body>&,
+                                                      watchScope&);

@@ -1,0 +1,32 @@
+#pragma once
+// One connection to the POS server, plain or TLS, with the bytes read from it but not yet used.
+#include "net/no_throw.hpp"
+#include "ui/exchange.hpp"
+
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/ssl.hpp>
+#include <utility>
+#include <variant>
+
+namespace ssl = asio::ssl;
+
+using plainStream = beast::tcp_stream;
+using tlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+struct upstreamConnection {
+    template <class Stream, class... Args>
+    explicit upstreamConnection(std::in_place_type_t<Stream> kind, Args&&... args)
+        : stream(kind, std::forward<Args>(args)...) {}
+
+    std::variant<plainStream, tlsStream> stream;
+    beast::flat_buffer buffer;
+    bool reused = false;
+
+    tcp::socket& socket() {
+        return std::visit(
+            [](auto& s) -> tcp::socket& { return beast::get_lowest_layer(s).socket(); }, stream);
+    }
+};
+
+// The longest head a message from either side may have.
+constexpr std::uint32_t headerLimit = 1 << 20;

@@ -1,0 +1,83 @@
+#include "ui/proxy/upstream_exchange.hpp"
+
+#include "ui/http_read.hpp"
+#include "ui/proxy/answer_relay.hpp"
+#include "ui/proxy/page_watch.hpp"
+#include "ui/proxy/request_send.hpp"
+#include "ui/proxy/upgrade_tunnel.hpp"
+#include "ui/proxy_rules.hpp"
+
+#include <optional>
+#include <vector>
+
+template <class Stream>
+asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection, Stream& upstream,
+                                    outgoing& out, bool mayRetry, bool& reusable) {
+    bool pageFailed = false;
+    auto sendError = co_await sendRequest(ex, upstream, out, pageFailed);
+    if (sendError) {
+        if (pageFailed)
+            co_return attempt::failed;
+        if (retryAfterSendFailure(mayRetry, sendError))
+            co_return attempt::retry;
+        // The POS server stopped taking the request, perhaps because it has answered already
+        // (a 401 to an upload, then closed): that answer is the page's. Without one: a failure.
+        // The rest of the page's body will not be read, so its connection ends after this.
+        if (!ex.parser.is_done())
+            ex.keepAlive = false;
+    }
+
+    std::optional<watchScope> watch(std::in_place, ex, connection.socket());
+    watch->arm();
+    std::optional<http::response_parser<http::buffer_body>> parser;
+    for (;;) {
+        parser.emplace();
+        parser->header_limit(headerLimit);
+        parser->body_limit(boost::none); // an event stream has no end in sight
+        if (ex.request().method() == http::verb::head)
+            parser->skip(true); // the answer to HEAD has no body, whatever it declares
+        auto ec = co_await httpRead::readHeader(upstream, connection.buffer, *parser);
+        if (ec) {
+            if (watch->pageGone())
+                co_return attempt::abandoned;
+            if (!sendError && retryAfterNoAnswer(mayRetry, ec, connection.buffer.size()))
+                co_return attempt::retry;
+            co_return attempt::failed;
+        }
+        unsigned status = parser->get().result_int();
+        if (status == 101 || status < 100 || status >= 200)
+            break;
+        // An interim answer (100 Continue, 103 Early Hints): the final one follows.
+    }
+
+    if (parser->get().result_int() == 101) {
+        std::vector<std::string> tokens;
+        appendTokens(parser->get()[http::field::connection], tokens);
+        std::string protocol(parser->get()[http::field::upgrade]);
+        if (sendError || !out.upgrade || !hasToken(tokens, "upgrade") ||
+            !printableAscii(protocol) || !equalsIgnoringCase(protocol, out.upgradeProtocol))
+            co_return attempt::failed;
+        // From here each side's end is passed on as a half-close, not as a reason to cut.
+        watch.reset();
+        // The upgrade answer goes to the page as it is, with its Connection and Upgrade.
+        http::response<http::empty_body> switching{http::status::switching_protocols, 11};
+        for (const auto& field : parser->get())
+            switching.insert(field.name_string(), field.value());
+        auto [ec, n] = co_await http::async_write(ex.stream, switching, noThrow);
+        if (ec) {
+            ex.keepAlive = false;
+            co_return attempt::done;
+        }
+        co_await tunnel(ex, upstream, connection.buffer);
+        co_return attempt::done;
+    }
+
+    reusable = co_await relayAnswer(ex, upstream, connection.buffer, *parser, *watch) &&
+               !sendError && !watch->pageGone();
+    co_return watch->pageGone() ? attempt::abandoned : attempt::done;
+}
+
+template asio::awaitable<attempt> exchangeOn<plainStream>(exchange&, upstreamConnection&,
+                                                          plainStream&, outgoing&, bool, bool&);
+template asio::awaitable<attempt> exchangeOn<tlsStream>(exchange&, upstreamConnection&, tlsStream&,
+                                                        outgoing&, bool, bool&);
