@@ -167,6 +167,73 @@ asio::awaitable<void> closeGently(beast::tcp_stream& stream) {
     }
 }
 
+// How much a connection reads at first for a request head; a longer head grows the buffer.
+constexpr std::size_t firstRead = 1024;
+
+// Reads the first bytes of the page's next request. While the page is quiet no buffer is held
+// for it, as web servers do for idle keep-alive connections: the buffer is let go and the wait
+// needs none. A read that finds bytes at once costs no more than Beast's own would.
+asio::awaitable<beast::error_code> awaitRequest(tcp::socket& socket, beast::flat_buffer& buffer) {
+    if (buffer.size() > 0)
+        co_return beast::error_code{}; // the next request came with the last one
+    for (;;) {
+        beast::error_code ec;
+        if (!socket.non_blocking())
+            socket.non_blocking(true, ec);
+        if (ec)
+            co_return ec;
+        std::size_t n = socket.receive(buffer.prepare(firstRead), 0, ec);
+        if (!ec) {
+            buffer.commit(n);
+            co_return ec;
+        }
+        buffer.shrink_to_fit(); // empty: its memory goes back
+        if (ec != asio::error::would_block && ec != asio::error::try_again)
+            co_return ec;
+        auto [waitError] = co_await socket.async_wait(tcp::socket::wait_read, noThrow);
+        if (waitError)
+            co_return waitError;
+    }
+}
+
+// Reads one request and answers it. Returns whether the connection may carry another. What a
+// request needs (its parser, its exchange) lives in this call's frame, so an idle connection
+// holds none of it.
+asio::awaitable<bool> serveRequest(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+                                   const tcp::endpoint& peer, serverState& state) {
+    requestParser parser;
+    parser.header_limit(1 << 20);
+    parser.body_limit(boost::none); // uploads and streams are passed on whatever their size
+    auto ec = co_await awaitRequest(stream.socket(), buffer);
+    if (!ec)
+        ec = co_await httpRead::readHeader(stream, buffer, parser);
+    if (ec) {
+        if (ec != http::error::end_of_stream && ec != asio::error::eof &&
+            ec != asio::error::connection_reset && buffer.size() > 0) {
+            exchange ex{stream, buffer, parser, {}, {}, {}, peer};
+            auto status = ec == http::error::header_limit
+                              ? http::status::request_header_fields_too_large
+                              : http::status::bad_request;
+            auto response = plainAnswer(status, std::string(obsolete_reason(status)));
+            ex.keepAlive = false;
+            co_await writeAnswer(ex, response);
+        }
+        co_return false;
+    }
+    if (buffer.size() == 0)
+        buffer.shrink_to_fit(); // the head is parsed: a long answer (an event stream) needs none
+    exchange ex{stream, buffer, parser, {}, {}, {}, peer};
+    ex.keepAlive = parser.get().keep_alive();
+    if (auto refused = refusedHead(ex)) {
+        ex.keepAlive = false;
+        auto response = plainAnswer(*refused, std::string(obsolete_reason(*refused)));
+        co_await writeAnswer(ex, response);
+        co_return false;
+    }
+    co_await dispatch(ex, state);
+    co_return ex.keepAlive&& co_await discardBody(ex);
+}
+
 asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
     beast::error_code peerError;
     tcp::endpoint peer = socket.remote_endpoint(peerError);
@@ -174,35 +241,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
         co_return; // gone before we looked
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
-    for (;;) {
-        requestParser parser;
-        parser.header_limit(1 << 20);
-        parser.body_limit(boost::none); // uploads and streams are passed on whatever their size
-        auto ec = co_await httpRead::readHeader(stream, buffer, parser);
-        if (ec) {
-            if (ec != http::error::end_of_stream && ec != asio::error::eof &&
-                ec != asio::error::connection_reset && buffer.size() > 0) {
-                exchange ex{stream, buffer, parser, {}, {}, {}, peer};
-                auto status = ec == http::error::header_limit
-                                  ? http::status::request_header_fields_too_large
-                                  : http::status::bad_request;
-                auto response = plainAnswer(status, std::string(obsolete_reason(status)));
-                ex.keepAlive = false;
-                co_await writeAnswer(ex, response);
-            }
-            break;
-        }
-        exchange ex{stream, buffer, parser, {}, {}, {}, peer};
-        ex.keepAlive = parser.get().keep_alive();
-        if (auto refused = refusedHead(ex)) {
-            ex.keepAlive = false;
-            auto response = plainAnswer(*refused, std::string(obsolete_reason(*refused)));
-            co_await writeAnswer(ex, response);
-            break;
-        }
-        co_await dispatch(ex, state);
-        if (!ex.keepAlive || !co_await discardBody(ex))
-            break;
+    while (co_await serveRequest(stream, buffer, peer, state)) {
     }
     co_await closeGently(stream);
 }
