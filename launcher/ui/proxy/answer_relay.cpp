@@ -6,6 +6,7 @@
 #include "ui/proxy/piece_buffer.hpp"
 #include "ui/proxy_rules.hpp"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,6 +62,8 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
 
     http::response_serializer<http::buffer_body> serializer(response);
     if (noBody) {
+        if (parser.is_done())
+            watch.disarm();
         response.body().data = nullptr;
         response.body().more = false;
         auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
@@ -69,7 +72,6 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         co_return !headerError && parser.is_done() && parser.keep_alive();
     }
 
-    pieceBuffer piece;
     // When body bytes came with the head (a small answer), head and body leave in one write;
     // otherwise the head goes at once, so that an event stream's page sees it without delay.
     bool headSent = false;
@@ -83,9 +85,16 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         }
         headSent = true;
     }
+    // A relay buffer is lent only while bytes wait to be passed on: an event stream between two
+    // events holds none. Without one, the parser reads what arrives and stops at the body.
+    std::optional<pieceBuffer> piece;
     while (!parser.is_done()) {
-        parser.get().body().data = piece.data();
-        parser.get().body().size = piece.size();
+        if (upstreamBuffer.size() == 0)
+            piece.reset();
+        else if (!piece)
+            piece.emplace();
+        parser.get().body().data = piece ? piece->data() : nullptr;
+        parser.get().body().size = piece ? pieceBuffer::size() : 0;
         // Reads what has arrived, however little: each event passes on at once.
         auto [readError, r] = co_await httpRead::readSome(upstream, upstreamBuffer, parser);
         if (readError && readError != http::error::need_buffer) {
@@ -102,10 +111,12 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
             cutAfterStart(ex, readError);
             co_return false;
         }
-        std::size_t got = piece.size() - parser.get().body().size;
+        if (parser.is_done())
+            watch.disarm();
+        std::size_t got = piece ? pieceBuffer::size() - parser.get().body().size : 0;
         if (got == 0)
             continue; // an empty piece would end a chunked body early
-        response.body().data = piece.data();
+        response.body().data = piece->data();
         response.body().size = got;
         response.body().more = true;
         auto [writeError, w] = co_await http::async_write(ex.stream, serializer, noThrow);

@@ -25,8 +25,12 @@ std::unique_ptr<upstreamConnection> connectionPool::take() {
 }
 
 void connectionPool::give(std::unique_ptr<upstreamConnection> connection) {
-    if (!nothingUnread(*connection))
-        return; // closed here
+    // Bytes the parser read beyond the answer are seen here; bytes still on the socket, or its
+    // end, are seen by take(), which looks at the socket anyway: looking twice would cost a
+    // system call on every call.
+    if (connection->buffer.size() > 0)
+        return;                         // closed here
+    connection->buffer.shrink_to_fit(); // an idle connection holds no buffer
     if (idle_.size() >= maxIdleConnections)
         idle_.pop_front();
     idle_.push_back(std::move(connection));

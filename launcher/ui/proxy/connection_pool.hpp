@@ -10,8 +10,8 @@ class connectionPool {
     // A connection that waited in the pool, or nothing. One the POS server closed since, or
     // sent something nobody asked for, is not used.
     std::unique_ptr<upstreamConnection> take();
-    // Keeps a connection for the next call only when nothing unread is left on it: bytes
-    // beyond the answer would be read as the next call's answer.
+    // Keeps a connection for the next call unless bytes beyond the answer were read from it:
+    // they would be read as the next call's answer.
     void give(std::unique_ptr<upstreamConnection> connection);
 
   private:

@@ -1,45 +1,26 @@
 #include "ui/proxy/page_watch.hpp"
 
-#include "ui/socket_peek.hpp"
-
 struct pageWatch {
     bool finished = false;
     bool pageGone = false;
+    char probe = 0;
     tcp::socket* upstreamSocket = nullptr;
 };
 
 namespace {
 
-void armPageWatch(tcp::socket& page, std::shared_ptr<pageWatch> watch);
-
-// Called when the page's connection may have something to read: its end (or an error) means
-// the page went away; a wake-up with nothing to read waits again; anything else (a next
-// request) is left for later.
-void onPageReadable(tcp::socket& page, std::shared_ptr<pageWatch> watch,
-                    const boost::system::error_code& ec) {
-    if (watch->finished || ec)
+// Called when the page's connection has something to read, looked at without taking it: its
+// end (or an error) means the page went away; anything else (a next request) is left for later.
+void onPageReadable(const std::shared_ptr<pageWatch>& watch, const boost::system::error_code& ec,
+                    std::size_t n) {
+    if (watch->finished || ec == asio::error::operation_aborted)
         return;
-    switch (peekSocket(page)) {
-    case socketInput::nothing:
-        armPageWatch(page, std::move(watch));
-        break;
-    case socketInput::closed: {
-        watch->pageGone = true;
-        boost::system::error_code ignored;
-        watch->upstreamSocket->cancel(ignored);
-        watch->upstreamSocket->shutdown(tcp::socket::shutdown_both, ignored);
-        break;
-    }
-    case socketInput::data:
-        break;
-    }
-}
-
-void armPageWatch(tcp::socket& page, std::shared_ptr<pageWatch> watch) {
-    page.async_wait(tcp::socket::wait_read,
-                    [watch = std::move(watch), &page](const boost::system::error_code& ec) {
-                        onPageReadable(page, watch, ec);
-                    });
+    if (!ec && n > 0)
+        return;
+    watch->pageGone = true;
+    boost::system::error_code ignored;
+    watch->upstreamSocket->cancel(ignored);
+    watch->upstreamSocket->shutdown(tcp::socket::shutdown_both, ignored);
 }
 
 } // namespace
@@ -53,17 +34,25 @@ void watchScope::arm() {
     if (armed_)
         return;
     armed_ = true;
-    // Look first: the page may have gone before the watch began, and that news (an edge
-    // of the reactor) would not come again.
-    onPageReadable(page_, watch_, {});
+    // A read that peeks: it looks at once (the page may have gone before the watch began), then
+    // waits on the reactor's standing registration, so arming costs one system call.
+    page_.async_receive(asio::buffer(&watch_->probe, 1), tcp::socket::message_peek,
+                        [watch = watch_](const boost::system::error_code& ec, std::size_t n) {
+                            onPageReadable(watch, ec, n);
+                        });
 }
 
-watchScope::~watchScope() {
+void watchScope::disarm() {
     watch_->finished = true;
     if (armed_) {
+        armed_ = false;
         boost::system::error_code ignored;
         page_.cancel(ignored);
     }
+}
+
+watchScope::~watchScope() {
+    disarm();
 }
 
 bool watchScope::pageGone() const {

@@ -16,6 +16,9 @@ class watchScope {
     watchScope(const watchScope&) = delete;
     watchScope& operator=(const watchScope&) = delete;
     void arm();
+    // Ends the watch early: once the POS server's answer has been read whole there is nothing
+    // left to cut, and a watch still armed would only look at the page's next request.
+    void disarm();
     bool pageGone() const;
 
   private:

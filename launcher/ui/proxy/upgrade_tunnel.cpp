@@ -31,12 +31,12 @@ asio::awaitable<void> pipe(From& from, To& to, std::shared_ptr<bool> failed) {
     boost::system::error_code ignored;
     if (*failed) {
         // One side broke: end both, so that the other direction stops too.
-        beast::get_lowest_layer(from).socket().shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(to).socket().shutdown(tcp::socket::shutdown_both, ignored);
-        beast::get_lowest_layer(from).socket().cancel(ignored);
-        beast::get_lowest_layer(to).socket().cancel(ignored);
+        rawSocket(from).shutdown(tcp::socket::shutdown_both, ignored);
+        rawSocket(to).shutdown(tcp::socket::shutdown_both, ignored);
+        rawSocket(from).cancel(ignored);
+        rawSocket(to).cancel(ignored);
     } else {
-        beast::get_lowest_layer(to).socket().shutdown(tcp::socket::shutdown_send, ignored);
+        rawSocket(to).shutdown(tcp::socket::shutdown_send, ignored);
     }
 }
 

@@ -26,9 +26,9 @@ asio::awaitable<std::unique_ptr<upstreamConnection>> connectUpstream(const upstr
     auto connection =
         std::make_unique<upstreamConnection>(std::in_place_type<plainStream>, executor);
     auto& stream = std::get<plainStream>(connection->stream);
-    auto [ec, endpoint] = co_await stream.async_connect(endpoints, noThrow);
+    auto [ec, endpoint] = co_await asio::async_connect(stream, endpoints, noThrow);
     if (ec)
         co_return nullptr;
-    stream.socket().set_option(tcp::no_delay(true), ec);
+    stream.set_option(tcp::no_delay(true), ec);
     co_return connection;
 }

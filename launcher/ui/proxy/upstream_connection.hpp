@@ -10,8 +10,21 @@
 
 namespace ssl = asio::ssl;
 
-using plainStream = beast::tcp_stream;
+// A plain connection is the bare socket: nothing here sets a time limit on it, and Beast's
+// timed stream would do a timer's bookkeeping on every read and write all the same.
+using plainStream = tcp::socket;
 using tlsStream = beast::ssl_stream<beast::tcp_stream>;
+
+// The socket under any of the streams the proxy relays between.
+inline tcp::socket& rawSocket(tcp::socket& stream) {
+    return stream;
+}
+inline tcp::socket& rawSocket(beast::tcp_stream& stream) {
+    return stream.socket();
+}
+inline tcp::socket& rawSocket(tlsStream& stream) {
+    return beast::get_lowest_layer(stream).socket();
+}
 
 struct upstreamConnection {
     template <class Stream, class... Args>
@@ -23,8 +36,7 @@ struct upstreamConnection {
     bool reused = false;
 
     tcp::socket& socket() {
-        return std::visit(
-            [](auto& s) -> tcp::socket& { return beast::get_lowest_layer(s).socket(); }, stream);
+        return std::visit([](auto& s) -> tcp::socket& { return rawSocket(s); }, stream);
     }
 };
 

@@ -49,6 +49,9 @@ asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection
             break;
         // An interim answer (100 Continue, 103 Early Hints): the final one follows.
     }
+    // An answer has begun: the call will not go again, so the request's headers can go now
+    // instead of living as long as an event stream.
+    out.message = {};
 
     if (parser->get().result_int() == 101) {
         std::vector<std::string> tokens;
