@@ -1,6 +1,8 @@
 #pragma once
 // One request on a connection of the loopback UI server, as the handlers see it. Only the
 // files that speak HTTP on the wire include this.
+#include "ui/page_buffer.hpp"
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -14,12 +16,12 @@ using tcp = asio::ip::tcp;
 using requestParser = http::request_parser<http::buffer_body>;
 
 struct exchange {
-    beast::tcp_stream& stream;
-    beast::flat_buffer& buffer; // bytes read from the page's connection but not yet used
-    requestParser& parser;      // holds the request head; the body is still to be read
-    std::string path;           // decoded path
-    std::string rawPath;        // path as sent
-    std::string rawQuery;       // query as sent, without "?"
+    tcp::socket& stream;   // the page's connection
+    pageBuffer& buffer;    // bytes read from the page's connection but not yet used
+    requestParser& parser; // holds the request head; the body is still to be read
+    std::string path;      // decoded path
+    std::string rawPath;   // path as sent
+    std::string rawQuery;  // query as sent, without "?"
     tcp::endpoint peer;
 
     bool keepAlive = true;     // cleared when the connection must end after this exchange

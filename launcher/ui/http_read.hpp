@@ -34,9 +34,9 @@ std::size_t putSafely(http::basic_parser<isRequest>& parser, const ConstBuffers&
 
 // Reads and parses at least some of a message, as http::async_read_some does: the bytes
 // already in `buffer` first, then whatever arrives. Returns the error and the bytes parsed.
-template <class Stream, bool isRequest>
+template <class Stream, class DynamicBuffer, bool isRequest>
 asio::awaitable<std::tuple<beast::error_code, std::size_t>>
-readSome(Stream& stream, beast::flat_buffer& buffer, http::basic_parser<isRequest>& parser) {
+readSome(Stream& stream, DynamicBuffer& buffer, http::basic_parser<isRequest>& parser) {
     std::size_t parsed = 0;
     beast::error_code ec;
     bool haveBytes = buffer.size() > 0;
@@ -68,8 +68,8 @@ readSome(Stream& stream, beast::flat_buffer& buffer, http::basic_parser<isReques
 }
 
 // Reads until the whole head of a message has been parsed.
-template <class Stream, bool isRequest>
-asio::awaitable<beast::error_code> readHeader(Stream& stream, beast::flat_buffer& buffer,
+template <class Stream, class DynamicBuffer, bool isRequest>
+asio::awaitable<beast::error_code> readHeader(Stream& stream, DynamicBuffer& buffer,
                                               http::basic_parser<isRequest>& parser) {
     while (!parser.is_header_done()) {
         auto [ec, n] = co_await readSome(stream, buffer, parser);

@@ -12,6 +12,7 @@
 #include "ui/target.hpp"
 #include "ui/url_text.hpp"
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <memory>
 #include <thread>
 
@@ -151,20 +152,26 @@ std::optional<http::status> refusedHead(exchange& ex) {
     return std::nullopt;
 }
 
-// Ends a connection gently: our side first, then whatever the page still sends is read and
-// dropped for a moment, so that it can read our last answer before the connection goes.
-asio::awaitable<void> closeGently(beast::tcp_stream& stream) {
-    beast::error_code ec;
-    stream.socket().shutdown(tcp::socket::shutdown_send, ec);
-    if (ec)
-        co_return;
-    stream.expires_after(lingerAfterClose);
+// Reads and drops whatever the page still sends, until it ends its side.
+asio::awaitable<void> drain(tcp::socket& socket) {
     char scratch[8192];
     for (;;) {
-        auto [readError, n] = co_await stream.async_read_some(asio::buffer(scratch), noThrow);
+        auto [readError, n] = co_await socket.async_read_some(asio::buffer(scratch), noThrow);
         if (readError)
             break;
     }
+}
+
+// Ends a connection gently: our side first, then whatever the page still sends is read and
+// dropped for a moment, so that it can read our last answer before the connection goes.
+asio::awaitable<void> closeGently(tcp::socket& socket) {
+    beast::error_code ec;
+    socket.shutdown(tcp::socket::shutdown_send, ec);
+    if (ec)
+        co_return;
+    using namespace asio::experimental::awaitable_operators;
+    asio::steady_timer linger(socket.get_executor(), lingerAfterClose);
+    co_await (drain(socket) || linger.async_wait(noThrow));
 }
 
 // How much a connection reads at first for a request head; a longer head grows the buffer.
@@ -173,7 +180,7 @@ constexpr std::size_t firstRead = 1024;
 // Reads the first bytes of the page's next request. While the page is quiet no buffer is held
 // for it, as web servers do for idle keep-alive connections: the buffer is let go and the wait
 // needs none. A read that finds bytes at once costs no more than Beast's own would.
-asio::awaitable<beast::error_code> awaitRequest(tcp::socket& socket, beast::flat_buffer& buffer) {
+asio::awaitable<beast::error_code> awaitRequest(tcp::socket& socket, pageBuffer& buffer) {
     if (buffer.size() > 0)
         co_return beast::error_code{}; // the next request came with the last one
     for (;;) {
@@ -199,14 +206,12 @@ asio::awaitable<beast::error_code> awaitRequest(tcp::socket& socket, beast::flat
 // Reads one request and answers it. Returns whether the connection may carry another. What a
 // request needs (its parser, its exchange) lives in this call's frame, so an idle connection
 // holds none of it.
-asio::awaitable<bool> serveRequest(beast::tcp_stream& stream, beast::flat_buffer& buffer,
+asio::awaitable<bool> serveRequest(tcp::socket& stream, pageBuffer& buffer,
                                    const tcp::endpoint& peer, serverState& state) {
     requestParser parser;
     parser.header_limit(1 << 20);
     parser.body_limit(boost::none); // uploads and streams are passed on whatever their size
-    auto ec = co_await awaitRequest(stream.socket(), buffer);
-    if (!ec)
-        ec = co_await httpRead::readHeader(stream, buffer, parser);
+    auto ec = co_await httpRead::readHeader(stream, buffer, parser);
     if (ec) {
         if (ec != http::error::end_of_stream && ec != asio::error::eof &&
             ec != asio::error::connection_reset && buffer.size() > 0) {
@@ -234,16 +239,18 @@ asio::awaitable<bool> serveRequest(beast::tcp_stream& stream, beast::flat_buffer
     co_return ex.keepAlive&& co_await discardBody(ex);
 }
 
+// One connection of the page: its requests one after the other. Between two of them the
+// connection holds only its socket and this frame.
 asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
     beast::error_code peerError;
     tcp::endpoint peer = socket.remote_endpoint(peerError);
     if (peerError)
         co_return; // gone before we looked
-    beast::tcp_stream stream(std::move(socket));
-    beast::flat_buffer buffer;
-    while (co_await serveRequest(stream, buffer, peer, state)) {
+    pageBuffer buffer;
+    while (!co_await awaitRequest(socket, buffer) &&
+           co_await serveRequest(socket, buffer, peer, state)) {
     }
-    co_await closeGently(stream);
+    co_await closeGently(socket);
 }
 
 bool temporaryAcceptError(const boost::system::error_code& ec) {

@@ -6,7 +6,6 @@
 #include "ui/proxy/piece_buffer.hpp"
 #include "ui/proxy_rules.hpp"
 
-#include <optional>
 #include <vector>
 
 namespace {
@@ -17,8 +16,24 @@ void cutAfterStart(exchange& ex, const boost::system::error_code& ec) {
     // What was already written still reaches the page; the missing end tells it the rest is lost.
     ex.keepAlive = false;
     boost::system::error_code ignored;
-    ex.stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
-    ex.stream.socket().close(ignored);
+    ex.stream.shutdown(tcp::socket::shutdown_both, ignored);
+    ex.stream.close(ignored);
+}
+
+// The POS server's answer broke off after it had begun. Unless the page has gone already, it is
+// cut, its head sent first when nothing has reached it yet.
+asio::awaitable<void> breakOff(exchange& ex, http::response<http::buffer_body>& response,
+                               http::response_serializer<http::buffer_body>& serializer,
+                               bool headSent, bool pageGone, const boost::system::error_code& ec) {
+    ex.keepAlive = false;
+    if (pageGone)
+        co_return;
+    if (!headSent) {
+        response.body().data = nullptr;
+        response.body().more = true;
+        co_await http::async_write_header(ex.stream, serializer, noThrow);
+    }
+    cutAfterStart(ex, ec);
 }
 
 } // namespace
@@ -85,38 +100,34 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         }
         headSent = true;
     }
-    // A relay buffer is lent only while bytes wait to be passed on: an event stream between two
-    // events holds none. Without one, the parser reads what arrives and stops at the body.
-    std::optional<pieceBuffer> piece;
+    // A relay buffer is lent only while body bytes wait to be passed on: an event stream
+    // between two events holds none. Without one, the parser reads what arrives (however
+    // little: each event passes on at once) and stops where body bytes begin; with one, it
+    // takes them from what was read, without waiting.
     while (!parser.is_done()) {
-        if (upstreamBuffer.size() == 0)
-            piece.reset();
-        else if (!piece)
-            piece.emplace();
-        parser.get().body().data = piece ? piece->data() : nullptr;
-        parser.get().body().size = piece ? pieceBuffer::size() : 0;
-        // Reads what has arrived, however little: each event passes on at once.
+        parser.get().body().data = nullptr;
+        parser.get().body().size = 0;
         auto [readError, r] = co_await httpRead::readSome(upstream, upstreamBuffer, parser);
         if (readError && readError != http::error::need_buffer) {
-            if (watch.pageGone()) {
-                ex.keepAlive = false;
-                co_return false;
-            }
-            if (!headSent) {
-                // Nothing has reached the page yet: the head still goes, then the cut.
-                response.body().data = nullptr;
-                response.body().more = true;
-                co_await http::async_write_header(ex.stream, serializer, noThrow);
-            }
-            cutAfterStart(ex, readError);
+            co_await breakOff(ex, response, serializer, headSent, watch.pageGone(), readError);
+            co_return false;
+        }
+        if (readError != http::error::need_buffer)
+            continue;
+        pieceBuffer piece;
+        parser.get().body().data = piece.data();
+        parser.get().body().size = pieceBuffer::size();
+        auto [parseError, p] = co_await httpRead::readSome(upstream, upstreamBuffer, parser);
+        if (parseError && parseError != http::error::need_buffer) {
+            co_await breakOff(ex, response, serializer, headSent, watch.pageGone(), parseError);
             co_return false;
         }
         if (parser.is_done())
             watch.disarm();
-        std::size_t got = piece ? pieceBuffer::size() - parser.get().body().size : 0;
+        std::size_t got = pieceBuffer::size() - parser.get().body().size;
         if (got == 0)
             continue; // an empty piece would end a chunked body early
-        response.body().data = piece->data();
+        response.body().data = piece.data();
         response.body().size = got;
         response.body().more = true;
         auto [writeError, w] = co_await http::async_write(ex.stream, serializer, noThrow);
@@ -126,6 +137,7 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         }
         headSent = true;
     }
+    watch.disarm();
     response.body().data = nullptr;
     response.body().size = 0;
     response.body().more = false;

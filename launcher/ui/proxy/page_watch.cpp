@@ -25,7 +25,7 @@ void onPageReadable(const std::shared_ptr<pageWatch>& watch, const boost::system
 
 } // namespace
 
-watchScope::watchScope(exchange& ex, tcp::socket& upstream) : page_(ex.stream.socket()) {
+watchScope::watchScope(exchange& ex, tcp::socket& upstream) : page_(ex.stream) {
     watch_ = std::make_shared<pageWatch>();
     watch_->upstreamSocket = &upstream;
 }

@@ -20,3 +20,6 @@ class pieceBuffer {
   private:
     std::unique_ptr<char[]> memory_;
 };
+
+// How many relay buffers are lent out right now, on all threads.
+std::size_t piecesLent();

@@ -16,5 +16,7 @@ bool retryAfterSendFailure(bool mayRetry, const boost::system::error_code& ec) {
 }
 
 bool retryAfterNoAnswer(bool mayRetry, const boost::system::error_code& ec, std::size_t unread) {
-    return mayRetry && ec == boost::beast::http::error::end_of_stream && unread == 0;
+    // A reset counts as well as an orderly end: a POS server that closed the connection just
+    // before our request reached it answers that request with a reset.
+    return mayRetry && isConnectionLoss(ec) && unread == 0;
 }

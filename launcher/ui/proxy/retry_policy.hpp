@@ -14,6 +14,6 @@ bool isConnectionLoss(const boost::system::error_code& ec);
 // Whether the request may go again after sending it on a reused connection failed with `ec`.
 bool retryAfterSendFailure(bool mayRetry, const boost::system::error_code& ec);
 
-// Whether the request may go again after the whole request went out and the connection ended
-// (`ec`) before any answer byte arrived (`unread` bytes were read but not parsed).
+// Whether the request may go again after the whole request went out and the connection was
+// lost (`ec`: ended or reset) before any answer byte arrived (`unread`: bytes read, not parsed).
 bool retryAfterNoAnswer(bool mayRetry, const boost::system::error_code& ec, std::size_t unread);

@@ -19,9 +19,6 @@ using tlsStream = beast::ssl_stream<beast::tcp_stream>;
 inline tcp::socket& rawSocket(tcp::socket& stream) {
     return stream;
 }
-inline tcp::socket& rawSocket(beast::tcp_stream& stream) {
-    return stream.socket();
-}
 inline tcp::socket& rawSocket(tlsStream& stream) {
     return beast::get_lowest_layer(stream).socket();
 }

@@ -1,0 +1,97 @@
+// What the loopback UI server holds while connections wait: a keep-alive connection between two
+// requests, and an event stream between two events, hold no buffer.
+#include "net_helpers.hpp"
+#include "ui/page_buffer.hpp"
+#include "ui/proxy/piece_buffer.hpp"
+#include "ui/server.hpp"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 100; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+TEST(IdleBuffers, AKeepAliveConnectionWaitingForItsNextRequestHoldsNone) {
+    scriptedServer pos([](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                     "Content-Length: 11\r\n\r\n{\"ok\":true}");
+    });
+    uiActivity activity;
+    auto ui = startUIWith(pos.url(), activity);
+    ASSERT_TRUE(ui) << ui.error().text;
+    const int port = std::stoi(ui->substr(17));
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+
+    struct {
+        const char* name;
+        std::string request;
+        std::string answerEnd;
+    } cases[] = {
+        {"answered here", "GET /_alive HTTP/1.1\r\n" + host + "\r\n", "\r\n\r\n"},
+        {"proxied", "GET /api/ping HTTP/1.1\r\n" + host + "\r\n", "{\"ok\":true}"},
+        {"two at once",
+         "GET /_alive HTTP/1.1\r\n" + host + "\r\nGET /api/ping HTTP/1.1\r\n" + host + "\r\n",
+         "{\"ok\":true}"},
+    };
+    std::vector<std::unique_ptr<rawConnection>> open;
+    for (const auto& c : cases) {
+        for (int i = 0; i < 5; ++i) {
+            auto page = std::make_unique<rawConnection>(port);
+            page->send(c.request);
+            ASSERT_TRUE(page->readUntil(c.answerEnd)) << c.name << ": " << page->received();
+            open.push_back(std::move(page));
+        }
+        EXPECT_TRUE(eventually([] { return pageBufferBytes() == 0; }))
+            << c.name << ": " << pageBufferBytes() << " bytes held";
+    }
+
+    // A request under way holds its buffer; once answered, the connection lets it go again.
+    rawConnection slow(port);
+    slow.send("GET /_alive HTTP/1.1\r\nHo");
+    EXPECT_TRUE(eventually([] { return pageBufferBytes() > 0; }));
+    slow.send("st: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+    ASSERT_TRUE(slow.readUntil("204 No Content"));
+    EXPECT_TRUE(eventually([] { return pageBufferBytes() == 0; })) << pageBufferBytes();
+
+    // The waiting connections still serve their next request.
+    for (auto& page : open) {
+        const std::size_t from = page->received().size();
+        page->send("GET /api/ping HTTP/1.1\r\n" + host + "\r\n");
+        EXPECT_TRUE(page->readUntil("{\"ok\":true}", 5s, from));
+    }
+}
+
+TEST(IdleBuffers, AnEventStreamBetweenTwoEventsHoldsNoRelayBuffer) {
+    std::atomic<bool> second{false};
+    scriptedServer pos([&](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\n8\r\ndata:1\n\n\r\n");
+        while (!second)
+            std::this_thread::sleep_for(10ms);
+        writeAll(fd, "8\r\ndata:2\n\n\r\n0\r\n\r\n");
+    });
+    uiActivity activity;
+    auto ui = startUIWith(pos.url(), activity);
+    ASSERT_TRUE(ui) << ui.error().text;
+    const int port = std::stoi(ui->substr(17));
+    rawConnection page(port);
+    page.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+    ASSERT_TRUE(page.readUntil("data:1"));
+    EXPECT_TRUE(eventually([] { return piecesLent() == 0 && pageBufferBytes() == 0; }))
+        << piecesLent() << " relay buffers, " << pageBufferBytes() << " page buffer bytes";
+    second = true;
+    EXPECT_TRUE(page.readUntil("0\r\n\r\n"));
+    EXPECT_NE(page.received().find("data:2"), std::string::npos);
+}
+
+} // namespace
