@@ -81,6 +81,23 @@ TEST(CleanPath, KeepsATrailingSlash) {
     EXPECT_EQ(cleanPath("/a/./b/../"), "/a/");
 }
 
+TEST(CleanPath, ElementsThatOnlyLookLikeDotsAreKept) {
+    struct {
+        const char* path;
+        const char* clean;
+    } cases[] = {
+        {"/a//b", "/a/b"},
+        {"//", "/"},
+        {"/a/.", "/a"},
+        {"/..", "/"},
+        {"/a/..b", "/a/..b"},
+        {"/.well-known/x", "/.well-known/x"},
+        {"/api/tables/12", "/api/tables/12"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cleanPath(c.path), c.clean) << c.path;
+}
+
 TEST(Activity, IdleIsZeroWhileAnyRequestIsInFlight) {
     const std::int64_t start = 1'000'000'000'000;
     for (int inflight : {0, 1, 2}) {

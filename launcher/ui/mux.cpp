@@ -69,9 +69,29 @@ std::string cleanRooted(std::string_view path) {
     return clean.empty() ? "/" : clean;
 }
 
+// Whether a path is rooted and has no empty, "." or ".." element (but for a last empty one
+// after a closing "/"): most are, and cleaning would leave them as they are.
+bool alreadyClean(std::string_view path) {
+    if (path.empty() || path[0] != '/')
+        return false;
+    size_t start = 1;
+    while (start < path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view element = path.substr(start, end - start);
+        if (element.empty() || element == "." || element == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string cleanPath(std::string_view path) {
+    if (alreadyClean(path))
+        return std::string(path);
     std::string rooted =
         path.empty() || path[0] != '/' ? "/" + std::string(path) : std::string(path);
     std::string clean = cleanRooted(rooted);

@@ -175,7 +175,8 @@ asio::awaitable<void> closeGently(tcp::socket& socket) {
 }
 
 // How much a connection reads at first for a request head; a longer head grows the buffer.
-constexpr std::size_t firstRead = 1024;
+// Below 1 KiB the C library serves it from its quick lists of small blocks.
+constexpr std::size_t firstRead = 960;
 
 // Reads the first bytes of the page's next request. While the page is quiet no buffer is held
 // for it, as web servers do for idle keep-alive connections: the buffer is let go and the wait
@@ -236,7 +237,10 @@ asio::awaitable<bool> serveRequest(tcp::socket& stream, pageBuffer& buffer,
         co_return false;
     }
     co_await dispatch(ex, state);
-    co_return ex.keepAlive&& co_await discardBody(ex);
+    if (!ex.keepAlive)
+        co_return false;
+    // Only a body left unread is worth the call: its frame holds a scratch buffer.
+    co_return parser.is_done() || co_await discardBody(ex);
 }
 
 // One connection of the page: its requests one after the other. Between two of them the

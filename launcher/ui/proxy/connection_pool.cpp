@@ -29,8 +29,7 @@ void connectionPool::give(std::unique_ptr<upstreamConnection> connection) {
     // end, are seen by take(), which looks at the socket anyway: looking twice would cost a
     // system call on every call.
     if (connection->buffer.size() > 0)
-        return;                         // closed here
-    connection->buffer.shrink_to_fit(); // an idle connection holds no buffer
+        return; // closed here
     if (idle_.size() >= maxIdleConnections)
         idle_.pop_front();
     idle_.push_back(std::move(connection));
