@@ -42,30 +42,37 @@ template <class Stream>
 asio::awaitable<bool>
 relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
             http::response_parser<http::buffer_body>& parser, watchScope& watch) {
-    auto& answer = parser.get();
-    http::response<http::buffer_body> response{answer.result(), ex.request().version()};
+    // The answer goes to the page as the parser holds it, less what is not the page's: no copy
+    // of its headers. The parser keeps the body's framing apart from the fields, and it writes
+    // body pieces to where the loop below points it, between the serializer's writes.
+    auto& response = parser.get();
+    const bool head = ex.request().method() == http::verb::head;
+    const unsigned status = response.result_int();
+    const bool noBody = head || status == 204 || status == 304 || (status >= 100 && status < 200);
+    // The length the POS server declared (for HEAD: what GET would send) passes as it is when
+    // there is no body; a 1xx or 204 answer has none, whatever the POS server said.
+    std::string declaredLength;
+    if (noBody && status >= 200 && status != 204)
+        declaredLength = response[http::field::content_length];
     std::vector<std::string> connectionTokens;
-    for (const auto& field : answer)
+    for (const auto& field : response)
         if (field.name() == http::field::connection)
             appendTokens(field.value(), connectionTokens);
-    for (const auto& field : answer) {
-        if (isHopByHop(field.name_string(), connectionTokens) ||
-            field.name() == http::field::content_length)
-            continue;
-        response.insert(field.name_string(), field.value());
+    for (auto field = response.begin(); field != response.end();) {
+        if (isHopByHop(field->name_string(), connectionTokens) ||
+            field->name() == http::field::content_length)
+            field = response.erase(field);
+        else
+            ++field;
     }
+    response.version(ex.request().version());
+    response.reason({}); // the standard phrase of the status, as in every answer we write
     if (response.count(http::field::date) == 0)
         response.set(http::field::date, httpDate());
 
-    const bool head = ex.request().method() == http::verb::head;
-    const unsigned status = answer.result_int();
-    const bool noBody = head || status == 204 || status == 304 || (status >= 100 && status < 200);
     if (noBody) {
-        // The length the POS server declared (for HEAD: what GET would send) passes as it is;
-        // a 1xx or 204 answer has none, whatever the POS server said.
-        const bool mayDeclareLength = status >= 200 && status != 204;
-        if (auto length = answer[http::field::content_length]; !length.empty() && mayDeclareLength)
-            response.set(http::field::content_length, length);
+        if (!declaredLength.empty())
+            response.set(http::field::content_length, declaredLength);
     } else if (parser.content_length()) {
         response.content_length(*parser.content_length());
     } else if (ex.request().version() >= 11) {
