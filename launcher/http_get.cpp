@@ -11,6 +11,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <optional>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -54,7 +55,7 @@ asio::awaitable<result<httpAnswer>> exchange(Stream& stream, const upstreamTarge
 }
 
 asio::awaitable<result<httpAnswer>> get(const upstreamTarget& target, bodyWanted wanted,
-                                        const bodyEnough& enough, asio::ssl::context& tls) {
+                                        const bodyEnough& enough, asio::ssl::context* tls) {
     auto executor = co_await asio::this_coro::executor;
     tcp::resolver resolver(executor);
     auto [resolveError, endpoints] =
@@ -62,7 +63,9 @@ asio::awaitable<result<httpAnswer>> get(const upstreamTarget& target, bodyWanted
     if (resolveError)
         co_return failed("lookup " + target.host, resolveError);
     if (target.scheme == "https") {
-        beast::ssl_stream<beast::tcp_stream> stream(executor, tls);
+        if (!tls)
+            co_return errString{"no TLS context for an https address"};
+        beast::ssl_stream<beast::tcp_stream> stream(executor, *tls);
         auto [connectError, e] =
             co_await beast::get_lowest_layer(stream).async_connect(endpoints, noThrow);
         if (connectError)
@@ -92,12 +95,14 @@ result<httpAnswer> httpGet(const std::string& url, std::chrono::milliseconds lim
         return within(errString{"unsupported protocol scheme \"", target->scheme, "\""});
     if (target->host.empty())
         return within(errString{"no host in request URL"});
-    asio::ssl::context tls(asio::ssl::context::tls_client);
-    // Reading the system's certificate authorities takes tens of milliseconds, on the way to
-    // the first window: only an HTTPS address needs them.
+    // Only an HTTPS address needs a TLS context: setting one up brings some 2.5 MB of the TLS
+    // libraries into memory, and reading the system's certificate authorities takes tens of
+    // milliseconds on the way to the first window.
+    std::optional<asio::ssl::context> tls;
     if (target->scheme == "https") {
-        trustSystemCertificates(tls.native_handle());
-        tls.set_verify_mode(asio::ssl::verify_peer);
+        tls.emplace(asio::ssl::context::tls_client);
+        trustSystemCertificates(tls->native_handle());
+        tls->set_verify_mode(asio::ssl::verify_peer);
     }
     // Whatever the time limit cuts off, the head or a wanted body, leaves this in place.
     result<httpAnswer> outcome = errString{"time limit exceeded"};
@@ -105,7 +110,7 @@ result<httpAnswer> httpGet(const std::string& url, std::chrono::milliseconds lim
         // Everything runs on this private context; when the limit passes, whatever is still
         // pending is dropped with the context, which closes the socket.
         asio::io_context context;
-        asio::co_spawn(context, get(*target, wanted, enough, tls),
+        asio::co_spawn(context, get(*target, wanted, enough, tls ? &*tls : nullptr),
                        [&](std::exception_ptr failure, result<httpAnswer> got) {
                            if (failure)
                                outcome = errString{"ended by an exception"};

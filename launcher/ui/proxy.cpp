@@ -16,7 +16,9 @@ namespace {
 
 struct proxyState {
     upstreamTarget target;
-    ssl::context tls{ssl::context::tls_client};
+    // Only for a POS server reached over HTTPS: setting up a TLS context alone brings some
+    // 2.5 MB of the TLS libraries into memory.
+    std::unique_ptr<ssl::context> tls;
     connectionPool pool;
 };
 
@@ -54,7 +56,7 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
     for (int tries = 0; tries < 2; ++tries) {
         auto connection = state.pool.take();
         if (!connection)
-            connection = co_await connectUpstream(target, state.tls);
+            connection = co_await connectUpstream(target, state.tls.get());
         if (!connection)
             break;
         // A reused connection may have been closed by the POS server in the meantime; such a
@@ -99,8 +101,9 @@ std::function<asio::awaitable<void>(exchange&)> makeProxy(const upstreamTarget& 
     // Reading the system's certificate authorities takes tens of milliseconds of start-up:
     // only a POS server reached over HTTPS needs them.
     if (target.scheme == "https") {
-        trustSystemCertificates(state->tls.native_handle());
-        state->tls.set_verify_mode(ssl::verify_peer);
+        state->tls = std::make_unique<ssl::context>(ssl::context::tls_client);
+        trustSystemCertificates(state->tls->native_handle());
+        state->tls->set_verify_mode(ssl::verify_peer);
     }
     return [state](exchange& ex) -> asio::awaitable<void> { co_await proxyRequest(ex, *state); };
 }

@@ -3,7 +3,7 @@
 #include "net/tls_handshake.hpp"
 
 asio::awaitable<std::unique_ptr<upstreamConnection>> connectUpstream(const upstreamTarget& target,
-                                                                     ssl::context& tls) {
+                                                                     ssl::context* tls) {
     auto executor = co_await asio::this_coro::executor;
     tcp::resolver resolver(executor);
     auto [resolveError, endpoints] =
@@ -11,8 +11,10 @@ asio::awaitable<std::unique_ptr<upstreamConnection>> connectUpstream(const upstr
     if (resolveError)
         co_return nullptr;
     if (target.scheme == "https") {
+        if (!tls)
+            co_return nullptr;
         auto connection =
-            std::make_unique<upstreamConnection>(std::in_place_type<tlsStream>, executor, tls);
+            std::make_unique<upstreamConnection>(std::in_place_type<tlsStream>, executor, *tls);
         auto& stream = std::get<tlsStream>(connection->stream);
         auto [ec, endpoint] =
             co_await beast::get_lowest_layer(stream).async_connect(endpoints, noThrow);

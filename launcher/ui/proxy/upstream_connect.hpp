@@ -5,6 +5,7 @@
 
 #include <memory>
 
-// A connected (and for "https", handshaken and verified) connection, or nothing.
+// A connected (and for "https", handshaken and verified) connection, or nothing. `tls` is the
+// context for an "https" target; a plain one needs none (nullptr).
 asio::awaitable<std::unique_ptr<upstreamConnection>> connectUpstream(const upstreamTarget& target,
-                                                                     ssl::context& tls);
+                                                                     ssl::context* tls);
