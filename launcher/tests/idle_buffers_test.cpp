@@ -12,15 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 100; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
-
 TEST(IdleBuffers, AKeepAliveConnectionWaitingForItsNextRequestHoldsNone) {
     scriptedServer pos([](int fd, const std::string&) {
         writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"

@@ -72,6 +72,16 @@ std::vector<std::string> scriptedServer::heads() const {
     return heads_;
 }
 
+bool eventually(const std::function<bool()>& condition) {
+    using namespace std::chrono_literals;
+    for (int i = 0; i < 200; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(25ms);
+    }
+    return condition();
+}
+
 bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {

@@ -36,6 +36,10 @@ class scriptedServer {
     std::vector<std::string> heads_;
 };
 
+// Whether `condition` holds, asked every 25 ms for up to 5 s: for what another thread (the
+// server under test) brings about in its own time.
+bool eventually(const std::function<bool()>& condition);
+
 // Writes all of `bytes` to fd; false on error.
 bool writeAll(int fd, const std::string& bytes);
 

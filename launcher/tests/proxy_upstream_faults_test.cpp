@@ -15,15 +15,6 @@ using namespace std::chrono_literals;
 
 const std::string errorBody = R"({"message":"Kassa serveri (tormod) javob bermadi"})";
 
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(25ms);
-    }
-    return condition();
-}
-
 std::string okAnswer(const std::string& body) {
     return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;

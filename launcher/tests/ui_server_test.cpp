@@ -14,15 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 100; ++i) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
-
 TEST(UiServer, ActivityCountsRequestsUntilTheyEndHoweverTheyEnd) {
     std::atomic<bool> release{false};
     scriptedServer pos([&](int fd, const std::string&) {
