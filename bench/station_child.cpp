@@ -15,7 +15,7 @@ namespace {
 [[noreturn]] void runChild(const std::string& baseUrl, int commands, int answers) {
     static uiActivity activity;
     auto ui = startUIWith(baseUrl, activity);
-    int port = ui ? std::stoi(ui->substr(ui->rfind(':') + 1)) : 0;
+    int port = ui ? ui->port() : 0;
     (void)!write(answers, &port, sizeof port);
     char command;
     while (read(commands, &command, 1) == 1 && command == 'i') {

@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (openWindow(*ui, !commandLine.values.windowed))
+    if (openWindow(ui->url(), !commandLine.values.windowed))
         return 0;
 
     uiActivity& activity = processActivity();
     activity.touch();
-    openBrowser(*ui);
+    openBrowser(ui->url());
     waitUntilIdle(activity, realIdleClock());
     logLine("tormo: brauzer sahifasi yopildi — chiqish");
     return 0;

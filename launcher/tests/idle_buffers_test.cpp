@@ -20,7 +20,7 @@ TEST(IdleBuffers, AKeepAliveConnectionWaitingForItsNextRequestHoldsNone) {
     uiActivity activity;
     auto ui = startUIWith(pos.url(), activity);
     ASSERT_TRUE(ui) << ui.error().text;
-    const int port = std::stoi(ui->substr(17));
+    const int port = ui->port();
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
 
     struct {
@@ -74,7 +74,7 @@ TEST(IdleBuffers, AnEventStreamBetweenTwoEventsHoldsNoRelayBuffer) {
     uiActivity activity;
     auto ui = startUIWith(pos.url(), activity);
     ASSERT_TRUE(ui) << ui.error().text;
-    const int port = std::stoi(ui->substr(17));
+    const int port = ui->port();
     rawConnection page(port);
     page.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
     ASSERT_TRUE(page.readUntil("data:1"));

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -38,13 +39,14 @@ bool waitForHangUp(int fd) {
     }
 }
 
-// The UI server in this process. It is never stopped, so the activity record it writes lives
-// on after the test too.
+// The UI server in this process, stopped when the test's copy goes.
 struct loopbackUi {
-    explicit loopbackUi(const std::string& baseUrl) : activity(*new uiActivity) {
+    explicit loopbackUi(const std::string& baseUrl) {
         auto started = startUIWith(baseUrl, activity);
-        if (started)
-            port = std::stoi(started->substr(17));
+        if (started) {
+            port = started->port();
+            server.emplace(std::move(*started));
+        }
     }
     std::string get(const std::string& target, const std::string& headers = "") const {
         return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
@@ -53,7 +55,8 @@ struct loopbackUi {
     std::string getAndClose(const std::string& target) const {
         return get(target, "Connection: close\r\n");
     }
-    uiActivity& activity;
+    uiActivity activity; // outlives the server below
+    std::optional<uiServer> server;
     int port = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,7 +28,7 @@ TEST(UiServer, ActivityCountsRequestsUntilTheyEndHoweverTheyEnd) {
     uiActivity activity;
     auto ui = startUIWith(pos.url(), activity);
     ASSERT_TRUE(ui) << ui.error().text;
-    const int port = std::stoi(ui->substr(17));
+    const int port = ui->port();
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
 
     // A refused host neither counts nor touches.
@@ -65,7 +66,7 @@ TEST(UiServer, APageThatGoesAwayEndsItsStream) {
     uiActivity activity;
     auto ui = startUIWith(pos.url(), activity);
     ASSERT_TRUE(ui);
-    const int port = std::stoi(ui->substr(17));
+    const int port = ui->port();
     {
         rawConnection page(port);
         page.send("GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
@@ -75,6 +76,55 @@ TEST(UiServer, APageThatGoesAwayEndsItsStream) {
     }
     // No further event would ever tell the proxy; it notices the page's hang-up itself.
     EXPECT_TRUE(eventually([&] { return activity.inflight.load() == 0; }));
+}
+
+TEST(UiServer, StoppingEndsEveryConnectionAndTheServerThread) {
+    // A POS server whose event stream never ends and whose upload reader never reads: neither
+    // may hold the server up, and nothing of it may touch the activity record after stop().
+    std::atomic<bool> over{false};
+    scriptedServer pos([&](int fd, const std::string& head) {
+        if (head.find("/api/events") != std::string::npos)
+            writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+                         "Transfer-Encoding: chunked\r\n\r\n6\r\ndata:1\r\n");
+        // Holds on, reading nothing, until the proxy hangs up or the test is over. (A hang-up with
+        // bytes still queued toward a POS server that does not read never arrives: the end
+        // waits behind them.)
+        pollfd hangUp{fd, POLLRDHUP, 0};
+        while (!over && (poll(&hangUp, 1, 20) == 0 || (hangUp.revents & POLLRDHUP) == 0)) {
+        }
+    });
+    auto activity = std::make_unique<uiActivity>();
+    auto ui = startUIWith(pos.url(), *activity);
+    ASSERT_TRUE(ui) << ui.error().text;
+    const int port = ui->port();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+
+    rawConnection stream(port), upload(port), idle(port), half(port);
+    stream.send("GET /api/events HTTP/1.1\r\n" + host + "\r\n");
+    ASSERT_TRUE(stream.readUntil("data:1"));
+    upload.send("POST /api/upload HTTP/1.1\r\n" + host + "Content-Length: 67108864\r\n\r\n" +
+                std::string(1 << 20, 'u'));
+    idle.send("GET /_alive HTTP/1.1\r\n" + host + "\r\n");
+    ASSERT_TRUE(idle.readUntil("204 No Content"));
+    half.send("GET /_alive HTTP/1.1\r\nHo");
+    EXPECT_TRUE(eventually([&] { return activity->inflight.load() == 2; }));
+
+    ui->stop();
+    // Every connection was ended, and the port takes no new one.
+    EXPECT_TRUE(stream.readToClose());
+    EXPECT_TRUE(upload.readToClose());
+    EXPECT_TRUE(idle.readToClose());
+    EXPECT_TRUE(half.readToClose());
+    EXPECT_EQ(activity->inflight.load(), 0);
+    const int late = connectTo(port);
+    EXPECT_LT(late, 0) << "the port still takes connections";
+    if (late >= 0)
+        close(late);
+    // The record may go now: a server thread still running would write into freed memory, which
+    // the sanitizer build reports.
+    activity.reset();
+    ui->stop(); // a second stop does nothing
+    over = true;
 }
 
 class WebFolderOnTheWire : public testing::Test {

@@ -13,6 +13,8 @@
 #include "ui/url_text.hpp"
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <future>
+#include <list>
 #include <memory>
 #include <thread>
 
@@ -27,10 +29,30 @@ constexpr std::size_t maxDiscardedBody = std::size_t{256} * 1024;
 // destroy the answer before the page has read it.
 constexpr auto lingerAfterClose = std::chrono::seconds(1);
 
+// How long stopping waits for the connections' tasks to end by themselves once their sockets are
+// closed, before the I/O context is stopped under them.
+constexpr auto stopGrace = std::chrono::seconds(2);
+
 struct serverState {
     std::string listenerAddress; // "127.0.0.1:P", what hostGuard compares against
     uiActivity& activity;
     handlers routes;
+    tcp::acceptor* acceptor = nullptr; // while serving
+    std::list<tcp::socket*> open;      // the page's connections, so that stopping can close them
+};
+
+// Keeps a connection's socket on the list of open ones for as long as its task runs.
+class openConnection {
+  public:
+    openConnection(serverState& state, tcp::socket& socket)
+        : state_(state), entry_(state.open.insert(state.open.end(), &socket)) {}
+    ~openConnection() { state_.open.erase(entry_); }
+    openConnection(const openConnection&) = delete;
+    openConnection& operator=(const openConnection&) = delete;
+
+  private:
+    serverState& state_;
+    std::list<tcp::socket*>::iterator entry_;
 };
 
 // Counts a request as in flight from the host check to its very end, whichever way it ends
@@ -250,6 +272,7 @@ asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
     tcp::endpoint peer = socket.remote_endpoint(peerError);
     if (peerError)
         co_return; // gone before we looked
+    openConnection listed(state, socket);
     pageBuffer buffer;
     while (!co_await awaitRequest(socket, buffer) &&
            co_await serveRequest(socket, buffer, peer, state)) {
@@ -266,9 +289,16 @@ bool temporaryAcceptError(const boost::system::error_code& ec) {
 asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
     auto executor = co_await asio::this_coro::executor;
     auto backoff = std::chrono::milliseconds(5);
+    state.acceptor = &acceptor;
+    struct forget {
+        serverState& state;
+        ~forget() { state.acceptor = nullptr; }
+    } forgetAcceptor{state};
     for (;;) {
         auto [ec, socket] = co_await acceptor.async_accept(noThrow);
         if (ec) {
+            if (ec == asio::error::operation_aborted || !acceptor.is_open())
+                co_return; // stopped
             if (!temporaryAcceptError(ec))
                 throw boost::system::system_error(ec);
             // Out of descriptors and the like: wait a little and accept again.
@@ -307,20 +337,73 @@ asio::awaitable<void> writeAnswer(exchange& ex, http::response<http::string_body
         ex.keepAlive = false;
 }
 
-result<std::string> startUI(const std::string& baseUrl) {
+struct uiServer::running {
+    // Declared first, destroyed last: the connections' tasks still refer to the state while the
+    // context destroys them.
+    std::unique_ptr<serverState> state;
+    asio::io_context context{1};
+    std::thread thread;
+    std::promise<void> runReturned;
+    std::future<void> ended = runReturned.get_future(); // ready once the last task has ended
+    std::string url;
+    int port = 0;
+};
+
+uiServer::uiServer(std::unique_ptr<running> started) : running_(std::move(started)) {}
+uiServer::uiServer(uiServer&&) noexcept = default;
+uiServer& uiServer::operator=(uiServer&& other) noexcept {
+    if (this != &other) {
+        stop();
+        running_ = std::move(other.running_);
+    }
+    return *this;
+}
+uiServer::~uiServer() {
+    stop();
+}
+
+const std::string& uiServer::url() const {
+    return running_->url;
+}
+int uiServer::port() const {
+    return running_->port;
+}
+
+void uiServer::stop() {
+    if (!running_)
+        return;
+    auto& run = *running_;
+    if (run.thread.joinable()) {
+        // On the server's own thread: no new connection, and every open one closed, so that each
+        // task ends at its next wait. A task that does not end in time is ended with the context.
+        asio::post(run.context, [&state = *run.state] {
+            beast::error_code ignored;
+            if (state.acceptor)
+                state.acceptor->close(ignored);
+            for (tcp::socket* socket : state.open)
+                socket->close(ignored);
+        });
+        run.ended.wait_for(stopGrace);
+        run.context.stop();
+        run.thread.join();
+    }
+    // The pooled POS server connections are let go while the context they belong to still exists;
+    // then the context destroys what tasks remain, and only then the state they referred to.
+    run.state->routes = {};
+    running_.reset();
+}
+
+result<uiServer> startUI(const std::string& baseUrl) {
     return startUIWith(baseUrl, processActivity());
 }
 
-result<std::string> startUIWith(const std::string& baseUrl, uiActivity& activity) {
+result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity) {
     auto target = parseTarget(baseUrl);
     if (!target)
         return target.error();
 
-    // Once serving, the context, the listener and the routes live as long as the process: the
-    // server is never stopped, so they are deliberately not freed. Until then the context is
-    // owned here, so a failed listen frees it.
-    auto owned = std::make_unique<asio::io_context>(1);
-    tcp::acceptor acceptor(*owned);
+    auto run = std::make_unique<uiServer::running>();
+    tcp::acceptor acceptor(run->context);
     boost::system::error_code ec;
     tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
     acceptor.open(loopback.protocol(), ec);
@@ -330,29 +413,32 @@ result<std::string> startUIWith(const std::string& baseUrl, uiActivity& activity
         acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec)
         return errString{"listen tcp 127.0.0.1:0: ", ec.message()};
-    std::string address = "127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
+    run->port = acceptor.local_endpoint().port();
+    std::string address = "127.0.0.1:" + std::to_string(run->port);
+    run->url = "http://" + address;
+    run->state.reset(new serverState{address, activity, makeHandlers(*target), nullptr, {}});
 
-    auto* context = owned.release();
-    auto* state = new serverState{address, activity, makeHandlers(*target)};
-    asio::co_spawn(*context, serve(std::move(acceptor), *state), [](std::exception_ptr failure) {
-        if (!failure)
-            return;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            logLine(std::string("tormo: lokal UI server: ") + error.what());
-        }
-    });
-    std::thread([context] {
+    asio::co_spawn(run->context, serve(std::move(acceptor), *run->state),
+                   [](std::exception_ptr failure) {
+                       if (!failure)
+                           return;
+                       try {
+                           std::rethrow_exception(failure);
+                       } catch (const std::exception& error) {
+                           logLine(std::string("tormo: lokal UI server: ") + error.what());
+                       }
+                   });
+    run->thread = std::thread([&context = run->context, &returned = run->runReturned] {
         // A handler that throws ends run() but not the server: nothing one connection does may
         // end the process. (The connections' own reads never throw; see http_read.hpp.)
         for (;;) {
             try {
-                context->run();
-                return;
+                context.run();
+                break;
             } catch (const std::exception&) {
             }
         }
-    }).detach();
-    return "http://" + address;
+        returned.set_value();
+    });
+    return uiServer(std::move(run));
 }
