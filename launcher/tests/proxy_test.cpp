@@ -302,6 +302,10 @@ TEST(Proxy, RequestBodiesStreamWithContinueAndChunksAndNoSizeLimit) {
     });
     station tormo(pos.url());
     ASSERT_NE(tormo.port(), 0);
+    // 9 MiB each way. Under Wine every socket call goes through the Wine server, which on a busy
+    // machine takes several times as long as here: the limit is for a relay that stalls, not a
+    // measure of speed (bench/windows_bench.py measures that).
+    const auto limit = runsUnderWine(tormoPath()) ? 120s : 20s;
 
     // Chunked upload, announced with Expect: the body follows only after "100 Continue".
     rawConnection chunked(tormo.port());
@@ -310,7 +314,7 @@ TEST(Proxy, RequestBodiesStreamWithContinueAndChunksAndNoSizeLimit) {
                  "Connection: close\r\n\r\n");
     ASSERT_TRUE(chunked.readUntil("HTTP/1.1 100 Continue\r\n\r\n")) << chunked.received();
     chunked.send(chunk("abcd") + chunk("efgh") + "0\r\n\r\n");
-    EXPECT_TRUE(chunked.readToClose(20s));
+    EXPECT_TRUE(chunked.readToClose(limit));
     EXPECT_NE(chunked.received().find("POST /api/upload HTTP/1.1 8 abcdefgh expect="),
               std::string::npos);
     EXPECT_GT(chunked.received().size(), 9u << 20);
@@ -321,7 +325,7 @@ TEST(Proxy, RequestBodiesStreamWithContinueAndChunksAndNoSizeLimit) {
     sized.send("PUT /api/upload HTTP/1.1\r\nHost: " + tormo.address() + "\r\nContent-Length: " +
                std::to_string(upload.size()) + "\r\nConnection: close\r\n\r\n");
     sized.send(upload);
-    EXPECT_TRUE(sized.readToClose(20s));
+    EXPECT_TRUE(sized.readToClose(limit));
     EXPECT_NE(sized.received().find("PUT /api/upload HTTP/1.1 9437184 uuuuuuuu"), std::string::npos)
         << sized.received().substr(0, 300);
 }

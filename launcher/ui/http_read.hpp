@@ -8,6 +8,7 @@
 // step in a try block, and report such a field as http::error::header_limit.
 #include "net/no_throw.hpp"
 
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -34,9 +35,12 @@ std::size_t putSafely(http::basic_parser<isRequest>& parser, const ConstBuffers&
 
 // Reads and parses at least some of a message, as http::async_read_some does: the bytes
 // already in `buffer` first, then whatever arrives. Returns the error and the bytes parsed.
+// A read asks for `room` bytes at least (a body streaming in moves in large reads: each read and
+// write is a system call, and a costly one under Wine); otherwise for as much as the buffer holds.
 template <class Stream, class DynamicBuffer, bool isRequest>
 asio::awaitable<std::tuple<beast::error_code, std::size_t>>
-readSome(Stream& stream, DynamicBuffer& buffer, http::basic_parser<isRequest>& parser) {
+readSome(Stream& stream, DynamicBuffer& buffer, http::basic_parser<isRequest>& parser,
+         std::size_t room = 0) {
     std::size_t parsed = 0;
     beast::error_code ec;
     bool haveBytes = buffer.size() > 0;
@@ -48,10 +52,11 @@ readSome(Stream& stream, DynamicBuffer& buffer, http::basic_parser<isRequest>& p
             if (ec != http::error::need_more)
                 co_return std::tuple{ec, parsed};
         }
-        std::size_t room = beast::read_size(buffer, 65536);
-        if (room == 0)
+        const std::size_t limit = buffer.max_size() - buffer.size();
+        const std::size_t wanted = std::max(beast::read_size(buffer, 65536), std::min(room, limit));
+        if (wanted == 0)
             co_return std::tuple{beast::error_code(http::error::buffer_overflow), parsed};
-        auto [readError, n] = co_await stream.async_read_some(buffer.prepare(room), noThrow);
+        auto [readError, n] = co_await stream.async_read_some(buffer.prepare(wanted), noThrow);
         buffer.commit(n);
         if (readError == asio::error::eof) {
             if (!parser.got_some())

@@ -36,6 +36,15 @@ asio::awaitable<void> breakOff(exchange& ex, http::response<http::buffer_body>& 
     cutAfterStart(ex, ec);
 }
 
+// What the next read of the answer asks for, from the body bytes the last read left waiting. While
+// the body streams in (that read filled at least half of what it asked for) a whole piece: a large
+// answer then moves in a few large reads and writes instead of the buffer's 512 bytes. When it
+// trickles (an event stream between events) reads go back to small.
+std::size_t nextReadRoom(const beast::flat_buffer& buffer, std::size_t lastRoom) {
+    constexpr std::size_t small = 512;
+    return buffer.size() >= std::max(lastRoom, small) / 2 ? pieceBuffer::size() : 0;
+}
+
 } // namespace
 
 template <class Stream>
@@ -111,16 +120,21 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
     // between two events holds none. Without one, the parser reads what arrives (however
     // little: each event passes on at once) and stops where body bytes begin; with one, it
     // takes them from what was read, without waiting.
+    std::size_t room = 0;
     while (!parser.is_done()) {
         parser.get().body().data = nullptr;
         parser.get().body().size = 0;
-        auto [readError, r] = co_await httpRead::readSome(upstream, upstreamBuffer, parser);
+        // A stream that waits for its next event holds a small buffer, not what a burst grew.
+        if (room == 0 && upstreamBuffer.size() == 0 && upstreamBuffer.capacity() > 1024)
+            upstreamBuffer.shrink_to_fit();
+        auto [readError, r] = co_await httpRead::readSome(upstream, upstreamBuffer, parser, room);
         if (readError && readError != http::error::need_buffer) {
             co_await breakOff(ex, response, serializer, headSent, watch.pageGone(), readError);
             co_return false;
         }
         if (readError != http::error::need_buffer)
             continue;
+        room = nextReadRoom(upstreamBuffer, room);
         pieceBuffer piece;
         parser.get().body().data = piece.data();
         parser.get().body().size = pieceBuffer::size();

@@ -35,7 +35,8 @@ asio::awaitable<boost::system::error_code> sendRequest(exchange& ex, Stream& ups
     while (!parser.is_done()) {
         parser.get().body().data = piece.data();
         parser.get().body().size = piece.size();
-        auto [readError, r] = co_await httpRead::readSome(ex.stream, ex.buffer, parser);
+        auto [readError, r] =
+            co_await httpRead::readSome(ex.stream, ex.buffer, parser, pieceBuffer::size());
         if (readError && readError != http::error::need_buffer) {
             pageFailed = true;
             co_return readError;
