@@ -133,12 +133,19 @@ export interface TableView {
   check?: TableCheck | null
   /** Every line of the check, voided ones included, in server order. */
   items: CheckLine[]
-  /** Amount to pay: after discount and service charge. */
+  /** Amount to pay: after discount, service charge and what a loyalty balance pays. */
   total: number
+  /** Every discount: the percentage discount and the loyalty discount together. */
   discount: number
   discountPct: number
   service: number
   servicePct: number
+  /** The live lines before discount and service; absent from servers that do not send it. */
+  subtotal?: number
+  /** The part of `discount` given by the loyalty rules; absent counts as 0. */
+  loyaltyDiscount?: number
+  /** Paid from the guest's loyalty balance, already taken off `total`; absent counts as 0. */
+  loyaltySpend?: number
   /** The check changed after loyalty was applied. */
   loyaltyStale: boolean
 }

@@ -235,6 +235,8 @@ test('loyalty: link, find the guest, spend with a manager PIN, apply, re-apply, 
 
   await page.locator('[data-test=loyalty]').click()
   await guest.waitFor()
+  // The spend starts at the balance; this time nothing is spent.
+  await loyalty.locator('[data-test=spend] input').fill('')
   await apply.click()
   await result.waitFor()
   await loyalty.locator('[data-test=loyalty-done]').click()
@@ -289,6 +291,7 @@ test('loyalty down, failing or slow: the drawer says so and the check stays', as
   await tapDigits(page, '935551122')
   await loyalty.locator('[data-test=loyalty-guest]').waitFor()
   await loyalty.locator('[data-test=loyalty-stale]').waitFor()
+  await loyalty.locator('[data-test=spend] input').fill('') // no spend: no manager PIN needed
   await shot(page, 'loyalty-stale-guest-600x900')
   await sim.control('POST', '/_sim/loyalty', { reachable: false })
   await loyalty.locator('[data-test=loyalty-apply]').click()

@@ -126,7 +126,14 @@ test('a whole check paid by card, then cash with change; another station sees th
   await screenshot(page, 'pay-dialog-1366x820')
 
   await drawer(page).locator('[data-test=close-check]').click()
-  await toast(page, change)
+  // The change stays in large type until the cashier taps; then the floor.
+  const changeScreen = page.locator('[data-test=change-screen]')
+  await changeScreen.waitFor()
+  assert.equal(
+    `Qaytim: ${(await changeScreen.locator('[data-test=change-amount]').textContent())!.trim()}`,
+    change,
+  )
+  await changeScreen.click()
   await page.locator('.oc').first().waitFor()
   assert.equal(await card(page, '2').count(), 0, 'the paid table has left the open orders')
   await card(watcher, '2').waitFor({ state: 'detached' })
@@ -158,6 +165,13 @@ test('two lines split off and paid; the rest stays on the table', async () => {
   await picker.locator('[data-test=next]').click()
 
   await drawer(page).locator('[data-test=to-pay]', { hasText: '42 900' }).waitFor()
+  // The drawer says it pays a split, and which lines.
+  await drawer(page).locator('.head .title', { hasText: "Ajratilgan chek to'lovi" }).waitFor()
+  assert.deepEqual(await drawer(page).locator('[data-test=split-lines] li').allTextContents(), [
+    '1 × Yunon salati',
+    '1 × Tandir non',
+  ])
+  await screenshot(page, 'split-pay-1366x820')
   await drawer(page).locator('[data-test=close-check]').click()
   await toast(page, 'Ajratilgan chek yopildi')
   await line(page, 'Tandir non').waitFor()

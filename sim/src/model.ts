@@ -106,6 +106,10 @@ export interface ClosedCheckRecord {
   refundShiftNumber?: number
   /** Loyalty balance spent on the check, given back to the guest on a refund. */
   loyaltySpend?: { guestId: string; kind: string; amount: number }
+  /** Loyalty bonus earned on the check, taken back on a refund. */
+  loyaltyEarn?: { guestId: string; wallet: string; amount: number }[]
+  /** The restaurant's own cashback the check earned its guest (so'm), taken back on a refund. */
+  guestCashback?: { guestId: string; som: number }
 }
 
 export interface VoidRecord {

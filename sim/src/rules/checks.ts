@@ -56,6 +56,9 @@ export function tableView(pos: Pos, tableId: string): TableView {
       discountPct: 0,
       service: 0,
       servicePct: pos.servicePctOf(tableId),
+      subtotal: 0,
+      loyaltyDiscount: 0,
+      loyaltySpend: 0,
       loyaltyStale: false,
     }
   }
@@ -89,6 +92,9 @@ export function tableView(pos: Pos, tableId: string): TableView {
     discountPct: check.discountPct,
     service: amounts.service,
     servicePct: pos.servicePctOf(tableId),
+    subtotal: amounts.subtotal,
+    loyaltyDiscount: amounts.loyaltyDiscount,
+    loyaltySpend: amounts.loyaltySpend,
     loyaltyStale: loyaltyStale(check),
   }
 }

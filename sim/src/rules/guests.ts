@@ -2,7 +2,7 @@
 import type { Guest, GuestDetail } from 'tormo-contract'
 import { badRequest, conflict, notFound } from '../http/errors.ts'
 import { asBody, text } from '../http/fields.ts'
-import type { CheckRecord, GuestRecord } from '../model.ts'
+import type { CheckRecord, ClosedCheckRecord, GuestRecord, LineRecord } from '../model.ts'
 import type { Pos } from '../pos.ts'
 
 const PHONE = /^998\d{9}$/
@@ -68,17 +68,26 @@ export function createGuest(pos: Pos, raw: unknown): Guest {
   return toGuest(guest)
 }
 
-/** A paid check counts as an order of its guest and earns cashback. */
-export function recordGuestOrder(pos: Pos, check: CheckRecord, paidSom: number): void {
+/**
+ * A paid check counts as an order of its guest and earns cashback. `lines` are the lines that
+ * were paid: for a split, the portions split off, not what is left on the table. Gives the
+ * cashback added, so that a refund can take it back.
+ */
+export function recordGuestOrder(
+  pos: Pos,
+  check: CheckRecord,
+  lines: LineRecord[],
+  paidSom: number,
+): ClosedCheckRecord['guestCashback'] {
   const guest = check.guest?.id && pos.state.guests.find((g) => g.id === check.guest?.id)
-  if (!guest) return
-  const items = check.lines
+  if (!guest) return undefined
+  const items = lines
     .filter((l) => !l.voidedAt)
     .map((l) => (l.qty > 1 ? `${l.name} ×${l.qty}` : l.name))
     .join(', ')
+  const before = guest.cashbackBalance
   guest.orders += 1
-  guest.cashbackBalance =
-    Math.round((guest.cashbackBalance + paidSom * (CASHBACK_PCT / 100)) * 100) / 100
+  guest.cashbackBalance = Math.round((before + paidSom * (CASHBACK_PCT / 100)) * 100) / 100
   guest.lastOrders = [
     {
       number: check.number,
@@ -91,4 +100,15 @@ export function recordGuestOrder(pos: Pos, check: CheckRecord, paidSom: number):
     },
     ...guest.lastOrders,
   ].slice(0, 10)
+  return { guestId: guest.id, som: Math.round((guest.cashbackBalance - before) * 100) / 100 }
+}
+
+/** A refunded check's cashback leaves the guest's balance again (never below nothing). */
+export function undoGuestCashback(pos: Pos, cashback: ClosedCheckRecord['guestCashback']): void {
+  const guest = cashback && pos.state.guests.find((g) => g.id === cashback.guestId)
+  if (!guest || !cashback) return
+  guest.cashbackBalance = Math.max(
+    0,
+    Math.round((guest.cashbackBalance - cashback.som) * 100) / 100,
+  )
 }

@@ -146,18 +146,42 @@ function findLoyaltyGuest(pos: Pos, id: string): LoyaltyGuestRecord {
 }
 
 /** On payment: the spent balance leaves the guest's wallet and the earned bonus arrives. */
-export function settleLoyalty(pos: Pos, check: CheckRecord): ClosedCheckRecord['loyaltySpend'] {
+export function settleLoyalty(
+  pos: Pos,
+  check: CheckRecord,
+): Pick<ClosedCheckRecord, 'loyaltySpend' | 'loyaltyEarn'> {
   const applied = check.loyalty
   const guest = applied?.guestId
     ? pos.state.loyaltyGuests.find((g) => g.id === applied.guestId)
     : undefined
-  if (!applied || !guest) return undefined
+  if (!applied || !guest) return {}
   if (applied.spend > 0) {
     guest.available[applied.spendKind] = (guest.available[applied.spendKind] ?? 0) - applied.spend
   }
   for (const e of applied.earn)
     guest.available[e.wallet] = (guest.available[e.wallet] ?? 0) + e.amount
-  return applied.spend > 0
-    ? { guestId: guest.id, kind: applied.spendKind, amount: applied.spend }
-    : undefined
+  const earned = applied.earn.filter((e) => e.amount > 0)
+  return {
+    ...(applied.spend > 0
+      ? { loyaltySpend: { guestId: guest.id, kind: applied.spendKind, amount: applied.spend } }
+      : {}),
+    ...(earned.length ? { loyaltyEarn: earned.map((e) => ({ guestId: guest.id, ...e })) } : {}),
+  }
+}
+
+/**
+ * On a refund the check's loyalty is undone: the spent balance goes back and the bonus earned
+ * on it is taken back (never below nothing, should the guest have spent it meanwhile).
+ */
+export function undoLoyalty(pos: Pos, check: ClosedCheckRecord): void {
+  const find = (id: string) => pos.state.loyaltyGuests.find((g) => g.id === id)
+  const spent = check.loyaltySpend
+  const spender = spent && find(spent.guestId)
+  if (spent && spender) {
+    spender.available[spent.kind] = (spender.available[spent.kind] ?? 0) + spent.amount
+  }
+  for (const e of check.loyaltyEarn ?? []) {
+    const guest = find(e.guestId)
+    if (guest) guest.available[e.wallet] = Math.max(0, (guest.available[e.wallet] ?? 0) - e.amount)
+  }
 }

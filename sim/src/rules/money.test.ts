@@ -29,6 +29,7 @@ describe('check amounts', () => {
     expect(checkAmounts({ subtotal: 100_000, discountPct: 10, servicePct: 10 })).toEqual({
       subtotal: 100_000,
       discount: 10_000,
+      loyaltyDiscount: 0,
       service: 9_000,
       loyaltySpend: 0,
       total: 99_000,

@@ -21,6 +21,8 @@ export interface CheckAmounts {
   subtotal: number
   /** Percentage discount plus the loyalty discount. */
   discount: number
+  /** The loyalty rules' part of `discount`. */
+  loyaltyDiscount: number
   service: number
   /** Paid from the guest's loyalty balance. */
   loyaltySpend: number
@@ -41,11 +43,20 @@ export interface AmountInputs {
  */
 export function checkAmounts(input: AmountInputs): CheckAmounts {
   const t = input.subtotal
-  const discount = Math.min(t, percentOf(t, input.discountPct) + (input.loyaltyDiscount ?? 0))
+  const byPercent = Math.min(t, percentOf(t, input.discountPct))
+  const loyaltyDiscount = Math.min(t - byPercent, input.loyaltyDiscount ?? 0)
+  const discount = byPercent + loyaltyDiscount
   const service = percentOf(t - discount, input.servicePct)
   const beforeSpend = t - discount + service
   const loyaltySpend = Math.min(beforeSpend, input.loyaltySpend ?? 0)
-  return { subtotal: t, discount, service, loyaltySpend, total: beforeSpend - loyaltySpend }
+  return {
+    subtotal: t,
+    discount,
+    loyaltyDiscount,
+    service,
+    loyaltySpend,
+    total: beforeSpend - loyaltySpend,
+  }
 }
 
 export interface Settlement {

@@ -42,15 +42,16 @@ export function pay(pos: Pos, caller: Caller, tableId: string, raw: unknown): Pa
   const amounts = amountsOf(pos, check)
   const settled = settle(amounts.total, payments)
   if (!settled.ok) throw badRequest(settled.message, 'PAYMENT_REFUSED')
-  const loyaltySpend = settleLoyalty(pos, check)
+  const loyalty = settleLoyalty(pos, check)
+  const guestCashback = recordGuestOrder(pos, check, liveLines(check), settled.value.due)
   const result = recordClosedCheck(pos, {
     number: check.number,
     tableName: pos.table(tableId).name,
     caller,
     settlement: settled.value,
-    ...(loyaltySpend ? { loyaltySpend } : {}),
+    ...loyalty,
+    ...(guestCashback ? { guestCashback } : {}),
   })
-  recordGuestOrder(pos, check, settled.value.due)
   pos.state.checks.delete(check.id)
   pos.tableChanged(tableId)
   return result
@@ -94,6 +95,8 @@ export function splitPay(pos: Pos, caller: Caller, tableId: string, raw: unknown
   const settled = settle(amounts.total, payments)
   if (!settled.ok) throw badRequest(settled.message, 'PAYMENT_REFUSED')
 
+  // The guest's history gets the dishes paid now, not those left on the table.
+  const guestCashback = recordGuestOrder(pos, check, parts, settled.value.due)
   for (const { line, qty } of portions) line.qty -= qty
   check.lines = check.lines.filter((l) => l.qty > 0)
   pos.state.seq.check += 1
@@ -102,8 +105,8 @@ export function splitPay(pos: Pos, caller: Caller, tableId: string, raw: unknown
     tableName: pos.table(tableId).name,
     caller,
     settlement: settled.value,
+    ...(guestCashback ? { guestCashback } : {}),
   })
-  recordGuestOrder(pos, check, settled.value.due)
   if (liveLines(check).length === 0) pos.state.checks.delete(check.id)
   pos.tableChanged(tableId)
   return result

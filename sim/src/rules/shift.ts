@@ -14,6 +14,8 @@ import type { ClosedCheckRecord, ShiftRecord } from '../model.ts'
 import type { Pos } from '../pos.ts'
 import { confirmByManager, requirePerm, type Caller } from './auth.ts'
 import type { Settlement } from './money.ts'
+import { undoGuestCashback } from './guests.ts'
+import { undoLoyalty } from './loyalty.ts'
 import { queuePrint } from './printer.ts'
 
 const MAX_CASH = 9_999_999_999
@@ -137,8 +139,7 @@ export function recordClosedCheck(
     tableName: string
     caller: Caller
     settlement: Settlement
-    loyaltySpend?: ClosedCheckRecord['loyaltySpend']
-  },
+  } & Pick<ClosedCheckRecord, 'loyaltySpend' | 'loyaltyEarn' | 'guestCashback'>,
 ): PayResult {
   const shift = requireOpenShift(pos)
   const { taken } = args.settlement
@@ -152,6 +153,8 @@ export function recordClosedCheck(
     taken,
     paid: taken.CASH + taken.CARD + taken.ONLINE,
     ...(args.loyaltySpend ? { loyaltySpend: args.loyaltySpend } : {}),
+    ...(args.loyaltyEarn ? { loyaltyEarn: args.loyaltyEarn } : {}),
+    ...(args.guestCashback ? { guestCashback: args.guestCashback } : {}),
   })
   return { change: args.settlement.change }
 }
@@ -173,7 +176,10 @@ export function closedChecks(pos: Pos): { items: ClosedCheck[] } {
   return { items }
 }
 
-/** A refund always gives back the whole check; the guest gets the spent bonus back. */
+/**
+ * A refund always gives back the whole check: the guest gets the spent bonus back and loses
+ * the bonus and cashback the check earned.
+ */
 export function refund(pos: Pos, caller: Caller, checkId: string, raw: unknown): void {
   requirePerm(caller, 'shift.manage')
   const body = asBody(raw)
@@ -188,13 +194,8 @@ export function refund(pos: Pos, caller: Caller, checkId: string, raw: unknown):
   check.refundedAt = pos.now()
   check.refundReason = reason
   check.refundShiftNumber = shift.number
-  if (check.loyaltySpend) {
-    const guest = pos.state.loyaltyGuests.find((g) => g.id === check.loyaltySpend?.guestId)
-    if (guest) {
-      const { kind, amount } = check.loyaltySpend
-      guest.available[kind] = (guest.available[kind] ?? 0) + amount
-    }
-  }
+  undoLoyalty(pos, check)
+  undoGuestCashback(pos, check.guestCashback)
   queuePrint(pos, 'REFUND', `Qaytarish: chek #${check.number}`)
   pos.emit({ kind: 'shift' })
 }

@@ -233,4 +233,14 @@ export const ru: Record<DictKey, string> = {
   printerAdded: 'Принтер добавлен',
   printerTestSent: 'Проба отправлена',
   receiptLang: 'Язык чека',
+  payCheckChanged: 'Чек изменился — сумма обновлена',
+  payClosedElsewhere: 'Этот чек закрыт на другой кассе',
+  splitPayment: 'Оплата выделенного чека',
+  changeTapHint: 'Коснитесь экрана, чтобы продолжить',
+  sessionRejected: 'Сервер завершил сеанс. Чтобы продолжить, введите PIN ещё раз.',
+  loyaltyDownApplied:
+    'Velmora не отвечает: бонус не применить заново. Уберите его — чек закроется по полной цене.',
+  loyaltyGuestMissing: 'В Velmora нет гостя с этим номером — правила применятся без гостя',
+  subtotal: 'Сумма заказа',
+  loyaltyDiscount: 'Бонусная скидка',
 }

@@ -245,6 +245,19 @@ export const uz = {
   printerAdded: "Printer qo'shildi",
   printerTestSent: 'Sinov yuborildi',
   receiptLang: 'Chek tili',
+  // Payment when the check changes under the drawer, the change screen, a rejected session
+  payCheckChanged: "Chek o'zgardi — summa yangilandi",
+  payClosedElsewhere: 'Bu chek boshqa kassada yopildi',
+  splitPayment: "Ajratilgan chek to'lovi",
+  changeTapHint: 'Davom etish uchun ekranga teging',
+  sessionRejected: 'Server sessiyani yakunladi. Davom etish uchun PIN kodni qayta kiriting.',
+  // Loyalty: the service down while the check carries a bonus, a number the service does not know
+  loyaltyDownApplied:
+    "Velmora javob bermayapti: bonusni qayta qo'llab bo'lmaydi. Olib tashlang — chek to'liq narxda yopiladi.",
+  loyaltyGuestMissing: "Velmorada bu raqamli mehmon yo'q — qoidalar mehmonsiz qo'llanadi",
+  // Check totals: each amount that makes up the total
+  subtotal: 'Buyurtma summasi',
+  loyaltyDiscount: 'Bonus chegirmasi',
 } as const
 
 export type DictKey = keyof typeof uz

@@ -131,6 +131,55 @@ test('removing is offered only when applied, and closes the drawer', async () =>
   expect(dialog.emitted('close')).toHaveLength(1)
 })
 
+test.each([
+  [
+    'the service down',
+    () => api.loyaltyStatus.mockResolvedValue({ connected: true, reachable: false }),
+  ],
+  ['the status failing', () => api.loyaltyStatus.mockRejectedValue(new ApiError(502, 'Xato 502'))],
+])('with %s a bonus on the check can still be removed', async (_name, status) => {
+  status()
+  api.loyaltyRemove.mockResolvedValue({})
+  const dialog = mount(LoyaltyDialog, {
+    props: { tableId: 'z1', guestPhone: '', applied: 1 },
+    attachTo: document.body,
+  })
+  await flushPromises()
+  expect(footTexts()).toEqual(['Olib tashlash', 'Bekor'])
+  const down = $('[data-test=loyalty-down]')?.textContent ?? ''
+  expect(down).not.toContain("to'liq narxda yopish mumkin") // not true while the bonus stands
+  if (down) expect(down).toContain('Olib tashlang')
+  $('[data-test=loyalty-remove]')!.click()
+  await flushPromises()
+  expect(api.loyaltyRemove.mock.calls).toEqual([['z1']])
+  expect(dialog.emitted('changed')).toHaveLength(1)
+  expect(dialog.emitted('close')).toHaveLength(1)
+})
+
+test('a number the service does not know says so, with nothing about a name to type', async () => {
+  api.loyaltyGuest.mockResolvedValue(null)
+  await open(READY, { guestPhone: '998901112233' })
+  const note = $('[data-test=loyalty-not-found]')!.textContent
+  expect(note).toContain("Velmorada bu raqamli mehmon yo'q")
+  expect(document.body.textContent).not.toContain('ismini yozib')
+})
+
+test('the spend starts at the balance or the due, so a spend takes the PIN and one tap', async () => {
+  api.loyaltyGuest.mockResolvedValue(malika)
+  api.loyaltyApply.mockResolvedValue({
+    result: { discountTotal: 0, spendTotal: 800_000 },
+    available: true,
+  })
+  await open(READY, { guestPhone: '998935551122', due: 800_000 })
+  expect(($('[data-test=spend] input') as HTMLInputElement).value).toBe('8000')
+  await fill('[data-test=manager-pin]', '9999')
+  applyButton().click()
+  await flushPromises()
+  expect(api.loyaltyApply.mock.calls[0]![1]).toMatchObject({
+    spend: [{ kind: 'Keshbek', amount: 800_000 }],
+  })
+})
+
 test('linking sends the port as a number and the code trimmed, then looks again', async () => {
   api.loyaltyConnect.mockResolvedValue({})
   await open({ connected: false, reachable: false })

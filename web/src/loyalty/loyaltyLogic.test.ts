@@ -8,6 +8,7 @@ import {
   loyaltyGuestName,
   resultRows,
   spendMinor,
+  spendPrefill,
   spendState,
 } from './loyaltyLogic'
 
@@ -123,9 +124,32 @@ test('result rows show what was taken off and what will be earned', () => {
       earn: [{ wallet: 'Keshbek', amount: 12_345 }],
     }),
   ).toEqual([
-    { label: 'Chegirma', value: '\u22124 400' },
-    { label: 'Balansdan', value: '\u22125 000' },
-    { label: "Yig'iladi (Keshbek)", value: '+123', earn: true },
+    { key: 'discount', label: 'Chegirma', value: '\u22124 400' },
+    { key: 'spend', label: 'Balansdan', value: '\u22125 000' },
+    { key: 'earn-0', label: "Yig'iladi (Keshbek)", value: '+123', earn: true },
   ])
   expect(resultRows({ discountTotal: 0, spendTotal: 0 })).toEqual([])
+})
+
+test('two earn rows of one wallet keep keys of their own', () => {
+  const rows = resultRows({
+    discountTotal: 100,
+    spendTotal: 100,
+    earn: [
+      { wallet: 'Keshbek', amount: 100 },
+      { wallet: 'Keshbek', amount: 200 },
+    ],
+  })
+  expect(new Set(rows.map((r) => r.key)).size).toBe(rows.length)
+})
+
+test.each([
+  ['the balance, when the check comes to more', 1_240_000, 5_000_000, '12400'],
+  ['the due, when the balance is larger', 1_240_000, 800_050, '8000.5'],
+  ['the balance, when the due is not known', 1_250, 0, '12.5'],
+  ['nothing, with no balance', 0, 800_000, ''],
+])('the spend field starts at %s', (_name, balance, due, text) => {
+  const guest: LoyaltyGuest = { id: 'g', available: balance > 0 ? { Keshbek: balance } : {} }
+  expect(spendPrefill(guest, due)).toBe(text)
+  if (text) expect(spendMinor(text)).toBe(Math.min(balance, due || balance))
 })

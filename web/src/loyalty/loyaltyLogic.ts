@@ -44,6 +44,22 @@ export function spendState(g: LoyaltyGuest | null, text: string): SpendState {
   return { kind, amount, tooMuch: amount > balance }
 }
 
+/**
+ * What the spend field starts with for a found guest: the first balance or the check's due,
+ * whichever is less, as so'm text ("12400", "12.5"); empty with no balance. A due of 0 (not
+ * known) leaves the balance.
+ */
+export function spendPrefill(g: LoyaltyGuest | null, dueMinor: number): string {
+  const balance = balancesOf(g)[0]?.amount ?? 0
+  const minor = dueMinor > 0 ? Math.min(balance, dueMinor) : balance
+  if (minor <= 0) return ''
+  const whole = Math.floor(minor / 100)
+  const cents = minor % 100
+  return cents === 0
+    ? String(whole)
+    : `${whole}.${String(cents).padStart(2, '0').replace(/0$/, '')}`
+}
+
 /** "Qo'llash" needs no guest; a spend must fit the balance and carry a manager's PIN. */
 export function canApply(spend: SpendState, pin: string, busy: boolean): boolean {
   return !busy && !spend.tooMuch && !(spend.amount > 0 && pin === '')
@@ -60,6 +76,8 @@ export function applyRequest(
 }
 
 export interface ResultRow {
+  /** Unique within the card: two earn rows may name the same wallet. */
+  key: string
   label: string
   value: string
   earn?: boolean
@@ -70,11 +88,20 @@ const MINUS = '\u2212'
 export function resultRows(r: LoyaltyResult): ResultRow[] {
   const rows: ResultRow[] = []
   if (r.discountTotal > 0)
-    rows.push({ label: translate('discount'), value: MINUS + formatMoney(r.discountTotal) })
-  if (r.spendTotal > 0)
-    rows.push({ label: translate('loyaltySpent'), value: MINUS + formatMoney(r.spendTotal) })
-  for (const e of r.earn ?? []) {
     rows.push({
+      key: 'discount',
+      label: translate('discount'),
+      value: MINUS + formatMoney(r.discountTotal),
+    })
+  if (r.spendTotal > 0)
+    rows.push({
+      key: 'spend',
+      label: translate('loyaltySpent'),
+      value: MINUS + formatMoney(r.spendTotal),
+    })
+  for (const [i, e] of (r.earn ?? []).entries()) {
+    rows.push({
+      key: `earn-${i}`,
       label: `${translate('loyaltyEarn')} (${e.wallet})`,
       value: '+' + formatMoney(e.amount),
       earn: true,

@@ -8,15 +8,26 @@ export const PAYMENT_METHODS: readonly PaymentMethod[] = ['CASH', 'CARD', 'ONLIN
 const QUICK_STEPS = [10_000, 50_000, 100_000]
 
 /**
- * The payments a cashier takes for one check, in whole so'm. The total is fixed when the plan
- * is made: a live reload of the table while the dialog is open must not move the goalposts.
+ * The payments a cashier takes for one check, in whole so'm. The parts stay when the check
+ * changes under the dialog (another station adds a line): only the total moves, and due and
+ * change follow it, so the drawer never mixes an old total with a new one.
  */
 export class PaymentPlan {
-  readonly total: number
+  private readonly state = reactive({ total: 0 })
   readonly parts: Payment[] = reactive([])
 
-  constructor(totalMinor: number) {
-    this.total = minorToMajor(totalMinor)
+  constructor(totalMinor: number, parts: readonly Payment[] = []) {
+    this.state.total = minorToMajor(totalMinor)
+    for (const p of parts) this.addPart(p.method, p.amount)
+  }
+
+  get total(): number {
+    return this.state.total
+  }
+
+  /** Takes the check's new total (minor units); the parts taken so far stay. */
+  retotal(totalMinor: number): void {
+    this.state.total = minorToMajor(totalMinor)
   }
 
   get paid(): number {

@@ -1,7 +1,9 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
-import { defineComponent, h } from 'vue'
+import { defineComponent, h, shallowRef } from 'vue'
+import type { TableView } from 'tormo-contract'
 import { appState } from '../state/appState'
+import ChangeScreen from './ChangeScreen.vue'
 import PayDialog from './PayDialog.vue'
 import { usePayment } from './usePayment'
 
@@ -11,6 +13,7 @@ afterEach(() => {
 })
 
 const q = (sel: string) => document.querySelector(sel) as HTMLElement | null
+const toastText = (): string | undefined => appState.toast?.msg
 const all = (sel: string) => [...document.querySelectorAll<HTMLElement>(sel)]
 const tap = async (sel: string) => {
   q(sel)!.click()
@@ -71,6 +74,50 @@ describe('PayDialog', () => {
     expect((q('[data-test=split-part]') as HTMLButtonElement).disabled).toBe(true)
     dialog.unmount()
   })
+
+  test('the check changes under the drawer: new total, parts kept, due follows, notice shown', async () => {
+    const dialog = mount(PayDialog, { props: { total: 12_500_000 }, attachTo: document.body })
+    await tap('[data-test=method-CARD]')
+    await typeAmount('50000')
+    await tap('[data-test=split-part]')
+    expect(q('[data-test=check-changed]')).toBeNull()
+
+    // Another station adds a line: the amount being entered was the due, so it follows.
+    await dialog.setProps({ total: 15_000_000 })
+    expect(q('[data-test=to-pay]')!.textContent).toBe('150 000')
+    expect(q('[data-test=due]')!.textContent).toBe('100 000')
+    expect(q('.numpad .display')!.textContent).toBe('100 000')
+    expect(all('[data-test=part]')).toHaveLength(1)
+    expect(q('[data-test=check-changed]')!.textContent).toContain("Chek o'zgardi")
+
+    // A typed amount stays as typed, and no longer covers the larger check.
+    await typeAmount('80000')
+    await dialog.setProps({ total: 16_000_000 })
+    expect(q('[data-test=due]')!.textContent).toBe('110 000')
+    expect(q('.numpad .display')!.textContent).toBe('80 000')
+    expect((q('[data-test=close-check]') as HTMLButtonElement).disabled).toBe(true)
+    // A smaller check: the same cash now gives change.
+    await dialog.setProps({ total: 10_000_000 })
+    expect(q('[data-test=change]')!.textContent).toBe('Qaytim: 30 000 — qaytim faqat naqddan')
+    dialog.unmount()
+  })
+
+  test('the first digit replaces the prefilled or quick amount; backspace clears it', async () => {
+    const dialog = mount(PayDialog, { props: { total: 12_340_000 }, attachTo: document.body })
+    const display = () => q('.numpad .display')!.textContent
+    await tapKey('5')
+    await tapKey('0')
+    expect(display()).toBe('50')
+    all('[data-test=quick]')[1]!.click() // 130 000
+    await flushPromises()
+    expect(display()).toBe('130 000')
+    await tapKey('⌫')
+    expect(display()).toBe('0')
+    await tapKey('7')
+    await tapKey('⌫')
+    expect(display(), 'a typed amount loses one digit at a time').toBe('0')
+    dialog.unmount()
+  })
 })
 
 describe('taking payment', () => {
@@ -90,19 +137,45 @@ describe('taking payment', () => {
     })
   })
 
+  const viewOf = (total: number, number: number | null): TableView => ({
+    table: { id: 'z1', name: '1', hallId: 'h' },
+    check: number === null ? null : { number },
+    items: [],
+    total,
+    discount: 0,
+    discountPct: 0,
+    service: 0,
+    servicePct: 0,
+    loyaltyStale: false,
+  })
+  const view = shallowRef<TableView | null>(null)
+  let reloads = 0
+
   // The table screen's wiring, without the rest of the screen.
   const Screen = defineComponent(() => {
-    const p = usePayment('z1', async () => {})
+    view.value = viewOf(12_500_000, 7)
+    reloads = 0
+    const p = usePayment(
+      'z1',
+      async () => {
+        reloads += 1
+      },
+      view,
+    )
     p.payOpen.value = true
-    return () =>
-      p.payOpen.value
+    return () => [
+      p.payOpen.value && view.value
         ? h(PayDialog, {
-            total: 12_500_000,
+            total: view.value.total,
             busy: p.paying.value,
+            draft: p.draft.value,
             onPay: p.payWhole,
-            onClose: () => (p.payOpen.value = false),
+            onEntries: p.track,
+            onClose: p.cancel,
           })
-        : null
+        : null,
+      p.changeDue.value ? h(ChangeScreen, { ...p.changeDue.value, onDone: p.dismissChange }) : null,
+    ]
   })
 
   test('taps while a payment is on its way send nothing more and close nothing', async () => {
@@ -146,9 +219,49 @@ describe('taking payment', () => {
     })
     answers[1]!(Response.json({ change: 500_000 }))
     await flushPromises()
-    expect(appState.toast?.msg).toBe('Qaytim: 5 000')
     expect(q('.drw')).toBeNull()
+    expect(reloads, 'the refusal reloaded the table').toBe(1)
     screen.unmount()
+  })
+
+  test('change stays on screen in large type until a tap anywhere; then the floor', async () => {
+    const screen = mount(Screen, { attachTo: document.body })
+    await typeAmount('130000')
+    await tap('[data-test=close-check]')
+    answers[0]!(Response.json({ change: 500_000 }))
+    await flushPromises()
+    expect(q('.drw')).toBeNull()
+    expect(q('[data-test=change-amount]')!.textContent).toBe('5 000')
+    expect(appState.tableId, 'the change waits for the cashier').toBe('z1')
+    await tap('[data-test=change-screen] .hint')
+    expect(q('[data-test=change-screen]')).toBeNull()
+    expect(appState.tableId).toBe('')
+    screen.unmount()
+  })
+
+  test('a check paid elsewhere closes the drawer and says so; our own payment does not', async () => {
+    const screen = mount(Screen, { attachTo: document.body })
+    await flushPromises()
+    view.value = viewOf(13_000_000, 7) // a line added elsewhere: the drawer stays
+    await flushPromises()
+    expect(q('[data-test=to-pay]')!.textContent).toBe('130 000')
+    view.value = viewOf(0, null)
+    await flushPromises()
+    expect(q('.drw')).toBeNull()
+    expect(appState.toast).toMatchObject({ msg: 'Bu chek boshqa kassada yopildi', bad: true })
+    screen.unmount()
+
+    appState.toast = null
+    const again = mount(Screen, { attachTo: document.body })
+    await flushPromises()
+    await tap('[data-test=close-check]')
+    view.value = viewOf(0, null) // the live event of our own payment, before its answer
+    await flushPromises()
+    expect(q('.drw')).not.toBeNull()
+    answers[0]!(Response.json({ change: 0 }))
+    await flushPromises()
+    expect(toastText()).toBe('Stol yopildi')
+    again.unmount()
   })
 
   test('with no shift open the dialog says so, offers to open one, and sends nothing', async () => {

@@ -1,5 +1,6 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
+import { apiRequest } from '../api/request'
 import { appState } from '../state/appState'
 import PinScreen from './PinScreen.vue'
 import { endSession } from './session'
@@ -78,4 +79,20 @@ test('digits typed while the settings are open do not reach the PIN', async () =
   expect(screen.findAll('.pdot.filled')).toHaveLength(0)
   screen.unmount()
   vi.useRealTimers()
+})
+
+test('after the server refused the token the PIN screen says why it is back', async () => {
+  appState.session = { token: 'T', perms: [], lang: 'uz', name: 'A', staffId: '1' }
+  vi.stubGlobal('fetch', async () => Response.json({}, { status: 401 }))
+  await apiRequest('GET', '/api/floor').catch(() => {})
+  expect(appState.session).toBeNull()
+  const screen = mount(PinScreen, { attachTo: document.body })
+  expect(screen.find('[data-test=sign-in-reason]').text()).toBe(
+    'Server sessiyani yakunladi. Davom etish uchun PIN kodni qayta kiriting.',
+  )
+  screen.unmount()
+  endSession() // a sign-out by the cashier or the lock needs no explanation
+  const plain = mount(PinScreen, { attachTo: document.body })
+  expect(plain.find('[data-test=sign-in-reason]').exists()).toBe(false)
+  plain.unmount()
 })

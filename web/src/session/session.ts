@@ -1,3 +1,4 @@
+import { ref } from 'vue'
 import type { Appearance, Session } from 'tormo-contract'
 import { api } from '../api/api'
 import { apiRequest, onSessionRejected } from '../api/request'
@@ -11,9 +12,30 @@ import {
   SESSION_KEY,
 } from '../state/appState'
 import { writeLocal, writeSession } from '../state/storage'
+import { lockHeld } from './lockHold'
 
 const LOCK_MS = 60000
 let lockTimer: ReturnType<typeof setTimeout> | undefined
+
+/** Why a session ended: the cashier (or the lock) signed out, or the server refused the token. */
+export type SessionEnd = 'signOut' | 'rejected'
+type EndListener = (why: SessionEnd, ended: Session) => void
+type BeginListener = (session: Session) => void
+const endListeners: EndListener[] = []
+const beginListeners: BeginListener[] = []
+
+/** Called as a session ends, before the screens that held its work are closed. */
+export function onSessionEnd(listener: EndListener): void {
+  endListeners.push(listener)
+}
+
+/** Called once a session has begun (signed in, or restored on reload). */
+export function onSessionBegin(listener: BeginListener): void {
+  beginListeners.push(listener)
+}
+
+/** Set when the server ended the session, so the PIN screen can say why it is back. */
+export const signInReason = ref<'' | 'sessionRejected'>('')
 
 // The session found in session storage when the page loaded, resumed by initSession.
 const restored = appState.session
@@ -31,8 +53,10 @@ export function saveSession(session: Session | null): void {
 export function beginSession(session: Session): void {
   appState.session = session
   appState.lang = sessionLang(session.lang)
+  signInReason.value = ''
   resetLockTimer()
   startLive()
+  for (const listener of beginListeners) listener(session)
 }
 
 export function signOut(): void {
@@ -44,7 +68,10 @@ export function signOut(): void {
   endSession()
 }
 
-export function endSession(): void {
+export function endSession(why: SessionEnd = 'signOut'): void {
+  const ended = appState.session
+  if (ended) for (const listener of endListeners) listener(why, ended)
+  signInReason.value = why === 'rejected' ? 'sessionRejected' : ''
   stopLive()
   clearTimeout(lockTimer)
   lockTimer = undefined
@@ -58,7 +85,14 @@ export function endSession(): void {
 
 export function resetLockTimer(): void {
   clearTimeout(lockTimer)
-  lockTimer = appState.session ? setTimeout(signOut, LOCK_MS) : undefined
+  lockTimer = appState.session ? setTimeout(lockNow, LOCK_MS) : undefined
+}
+
+// A payment with entries, or one on its way, is never thrown away by the lock: the minute
+// starts over instead, and the lock comes once the work is done or given up.
+function lockNow(): void {
+  if (lockHeld()) resetLockTimer()
+  else signOut()
 }
 
 export async function loadAppearance(): Promise<void> {
@@ -79,4 +113,4 @@ export function initSession(): void {
   if (restored && appState.session === restored) beginSession(restored)
 }
 
-onSessionRejected(endSession)
+onSessionRejected(() => endSession('rejected'))
