@@ -7,6 +7,8 @@ const posProxy = { '/api': posUrl, '/healthz': posUrl }
 
 export default defineConfig({
   plugins: [vue()],
+  // Every component is written with <script setup>: the Options API is left out of Vue.
+  define: { __VUE_OPTIONS_API__: 'false', __VUE_PROD_DEVTOOLS__: 'false' },
   build: { outDir: 'dist', emptyOutDir: true },
   // For development without the launcher: /api and /healthz go to the stand-in (or the
   // server named by TORMO_POS_URL), as the launcher's proxy would send them.

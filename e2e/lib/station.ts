@@ -16,8 +16,9 @@ export const TORMO = join(repoRoot, 'build/release/tormo')
 /**
  * Starts the real launcher in front of the POS server at `posUrl`. Without a display it opens
  * "the default browser", which $BROWSER points at a script that only writes down the address.
+ * `webDir` serves that folder instead of the app carried inside (benches compare two builds).
  */
-export async function startStation(posUrl: string): Promise<Station> {
+export async function startStation(posUrl: string, webDir?: string): Promise<Station> {
   if (!existsSync(TORMO)) throw new Error(`${TORMO} is missing: run bash scripts/build.sh first`)
   const dir = mkdtempSync(join(tmpdir(), 'tormo-e2e-'))
   const urlFile = join(dir, 'url')
@@ -31,6 +32,7 @@ export async function startStation(posUrl: string): Promise<Station> {
   delete env.DISPLAY
   delete env.WAYLAND_DISPLAY
   delete env.TORMO_URL
+  if (webDir) env.TORMO_WEB_DIR = webDir
   const child = spawn(TORMO, ['--url', posUrl], {
     env,
     stdio: ['ignore', 'ignore', 'pipe'],
@@ -57,10 +59,15 @@ export async function startStation(posUrl: string): Promise<Station> {
  * Development only: the built page served by Vite's preview server with its proxy, for when
  * the launcher is not at hand. The suites always use the launcher unless told otherwise.
  */
-export async function startPreview(posUrl: string): Promise<Station> {
+export async function startPreview(posUrl: string, webDir?: string): Promise<Station> {
   const { child, match } = await startAndWait(
     'npx',
-    ['vite', 'preview', '--port', '0', '--host', '127.0.0.1', '--bypass-lock'],
+    [
+      'vite',
+      'preview',
+      ...['--port', '0', '--host', '127.0.0.1', '--bypass-lock'],
+      ...(webDir ? ['--outDir', webDir] : []),
+    ],
     {
       cwd: join(repoRoot, 'web'),
       env: { ...process.env, TORMO_POS_URL: posUrl },
@@ -70,6 +77,8 @@ export async function startPreview(posUrl: string): Promise<Station> {
   return { url: match[1]! + '/', stop: () => stopProcess(child) }
 }
 
-export function startFront(posUrl: string): Promise<Station> {
-  return process.env.TORMO_E2E_FRONT === 'preview' ? startPreview(posUrl) : startStation(posUrl)
+export function startFront(posUrl: string, webDir?: string): Promise<Station> {
+  return process.env.TORMO_E2E_FRONT === 'preview'
+    ? startPreview(posUrl, webDir)
+    : startStation(posUrl, webDir)
 }

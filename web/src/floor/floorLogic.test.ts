@@ -1,7 +1,14 @@
 import { describe, expect, test } from 'vitest'
 import type { FloorTable } from 'tormo-contract'
 import { appState } from '../state/appState'
-import { cardColour, elapsedLabel, lineColour, openTables, orderGrid } from './floorLogic'
+import {
+  cardColour,
+  countByHall,
+  elapsedLabel,
+  lineColour,
+  openTables,
+  orderGrid,
+} from './floorLogic'
 
 const t = (id: string, extra: Partial<FloorTable> = {}): FloorTable => ({
   id,
@@ -18,6 +25,30 @@ test('open tables: only with a check, oldest first, a missing time first', () =>
     t('none', { checkId: 'c3' }),
   ]
   expect(openTables(tables).map((x) => x.id)).toEqual(['none', 'early', 'late'])
+})
+
+test('open tables: same minute, seconds and fractions decide; ties keep the floor order', () => {
+  const tables = [
+    t('b', { checkId: 'c1', openedAt: '2026-03-07T08:00:05' }),
+    t('a', { checkId: 'c2', openedAt: '2026-03-07T08:00:05' }),
+    t('c', { checkId: 'c3', openedAt: '2026-03-07T08:00:04.5' }),
+    t('d', { checkId: 'c4', openedAt: '2026-03-06T23:59:59' }),
+  ]
+  expect(openTables(tables).map((x) => x.id)).toEqual(['d', 'c', 'b', 'a'])
+})
+
+test('open checks per hall', () => {
+  const open = [
+    t('1'),
+    t('2', { hallId: 'terrace' }),
+    t('3'),
+    t('4', { hallId: 'terrace' }),
+    t('5'),
+  ]
+  expect([...countByHall(open)]).toEqual([
+    ['h', 3],
+    ['terrace', 2],
+  ])
 })
 
 test.each([

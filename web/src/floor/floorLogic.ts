@@ -3,13 +3,22 @@ import { minutesSince } from '../i18n/format'
 import { translate } from '../i18n/translate'
 import { ORDER_GRID } from '../theme/layout'
 
-const collator = new Intl.Collator()
-
-/** Tables with an open check, oldest first (ISO texts of one format sort by time). */
+/**
+ * Tables with an open check, oldest first. ISO texts of one format sort by time as plain text,
+ * which is many times quicker than a locale's collation on a floor of hundreds.
+ */
 export function openTables(tables: FloorTable[]): FloorTable[] {
+  const at = (t: FloorTable) => t.openedAt ?? ''
   return tables
     .filter((t) => !!t.checkId)
-    .sort((a, b) => collator.compare(a.openedAt ?? '', b.openedAt ?? ''))
+    .sort((a, b) => (at(a) < at(b) ? -1 : at(a) > at(b) ? 1 : 0))
+}
+
+/** Open checks per hall, counted once per floor instead of once per hall button drawn. */
+export function countByHall(open: FloorTable[]): Map<string, number> {
+  const counts = new Map<string, number>()
+  for (const t of open) counts.set(t.hallId, (counts.get(t.hallId) ?? 0) + 1)
+  return counts
 }
 
 export function sumTotals(tables: FloorTable[]): number {

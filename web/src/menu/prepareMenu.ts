@@ -14,9 +14,12 @@ const bySort = (a: { sort: number }, b: { sort: number }) => (a.sort ?? 0) - (b.
 export function prepareMenu(menu: Menu | null | undefined): PreparedMenu {
   const allItems = menu?.items ?? []
   const used = new Set(allItems.map((i) => i.categoryId))
+  const items = allItems.filter((i) => i.available !== false).sort(bySort)
+  // Lower-cased once with the menu, so not even the first search keystroke does it.
+  for (const item of items) lowerName(item)
   return {
     cats: [...(menu?.categories ?? [])].filter((c) => used.has(c.id)).sort(bySort),
-    items: allItems.filter((i) => i.available !== false).sort(bySort),
+    items,
   }
 }
 

@@ -1,9 +1,13 @@
 import { flushPromises, mount } from '@vue/test-utils'
-import { afterEach, beforeEach, expect, test, vi } from 'vitest'
+import { afterEach, beforeAll, beforeEach, expect, test, vi } from 'vitest'
 import { apiRequest } from '../api/request'
 import { appState } from '../state/appState'
 import PinScreen from './PinScreen.vue'
 import { endSession } from './session'
+import { loadLazyComponents } from '../ui/lazyComponent'
+
+// Dialogs are chunks of their own; loaded up front, they open at once as after the idle load.
+beforeAll(loadLazyComponents)
 
 let releaseSignIn: (r: Response) => void = () => {}
 let pins: string[] = []

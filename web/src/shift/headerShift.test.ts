@@ -1,12 +1,16 @@
 // The header's two ways into this feature: the cashier button that opens the shift dialog, and
 // the failed-print button that asks the server to print the first failed job again.
 import { flushPromises, mount } from '@vue/test-utils'
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest'
 import PosHeader from '../shell/PosHeader.vue'
 import { appState } from '../state/appState'
 import { fail, fakePos, ok } from './fakePos'
 import ShiftClosedHint from './ShiftClosedHint.vue'
 import { openShiftDialog, shiftDialogOpen } from './shiftDialogOpen'
+import { loadLazyComponents } from '../ui/lazyComponent'
+
+// Dialogs are chunks of their own; loaded up front, they open at once as after the idle load.
+beforeAll(loadLazyComponents)
 
 let pos: ReturnType<typeof fakePos>
 const signIn = (perms: string[]) => {

@@ -1,5 +1,4 @@
-import { computed, onUnmounted, ref, watch } from 'vue'
-import { useElementSize } from './useElementSize'
+import { computed, onUnmounted, reactive, ref, watch } from 'vue'
 import { rowWindow } from './virtualRows'
 
 /** What a virtual grid needs to know, given the measured size of its scrolling box. */
@@ -15,14 +14,16 @@ export interface GridShape {
  * A grid of fixed-height rows inside a scrolling box, drawn a screenful at a time so that
  * floors and menus of thousands of cells stay quick to re-render.
  *
- * The drawn rows follow the box's real scroll position, and that position is read again
- * whenever the box is created, resized or its content changes, not only on scroll events:
- * a box created anew (after a `v-if`) starts at the top, and one whose content shrank is
- * scrolled back by the browser without a scroll event once it can no longer scroll.
+ * The drawn rows follow the box's real scroll position: a box created anew (after a `v-if`)
+ * starts at the top, and one whose content shrank is scrolled back by the browser without a
+ * scroll event once it can no longer scroll. The position is read on scroll events and when
+ * the box or its content changes size, from a resize observer: its callbacks run after the
+ * browser's layout, so the read never forces a layout in the middle of a render (reading it
+ * right after Vue's patch made every floor render lay the whole page out first).
  */
 export function useVirtualGrid(measure: (size: { w: number; h: number }) => GridShape) {
   const el = ref<HTMLElement | null>(null)
-  const size = useElementSize(el)
+  const size = reactive({ w: 0, h: 0 })
   const scrollTop = ref(0)
   const shape = computed(() => measure(size))
   const window = computed(() =>
@@ -32,22 +33,44 @@ export function useVirtualGrid(measure: (size: { w: number; h: number }) => Grid
   const readScroll = () => {
     scrollTop.value = el.value?.scrollTop ?? 0
   }
+  const observer = new ResizeObserver((entries) => {
+    for (const entry of entries) {
+      if (entry.target !== el.value) continue
+      size.w = entry.contentRect.width
+      size.h = entry.contentRect.height
+    }
+    readScroll()
+  })
+  // The content is the box's one child, the padded grid; its height follows the cells.
+  let content: Element | null = null
+  const followContent = () => {
+    const next = el.value?.firstElementChild ?? null
+    if (next === content) return
+    if (content) observer.unobserve(content)
+    if (next) observer.observe(next)
+    content = next
+  }
   watch(
     el,
     (box, old) => {
-      old?.removeEventListener('scroll', readScroll)
-      box?.addEventListener('scroll', readScroll, { passive: true })
-      readScroll()
+      if (old) {
+        old.removeEventListener('scroll', readScroll)
+        observer.unobserve(old)
+      }
+      // A new box stands at the top; its real position arrives with the observer's first call.
+      scrollTop.value = 0
+      if (box) {
+        box.addEventListener('scroll', readScroll, { passive: true })
+        observer.observe(box)
+      }
+      followContent()
     },
     { immediate: true, flush: 'post' },
   )
-  // After the DOM has taken the new size or content, the browser may have moved the box.
-  watch(
-    () => [size.w, size.h, shape.value.cells, shape.value.columns, shape.value.rowStep],
-    readScroll,
-    { flush: 'post' },
-  )
-  onUnmounted(() => el.value?.removeEventListener('scroll', readScroll))
+  onUnmounted(() => {
+    el.value?.removeEventListener('scroll', readScroll)
+    observer.disconnect()
+  })
 
   return { el, size, shape, window }
 }

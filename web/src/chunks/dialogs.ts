@@ -1,0 +1,13 @@
+// One chunk for every dialog: loaded while the page is idle, or at the first opening of one.
+export { default as ActionsDialog } from '../actions/ActionsDialog.vue'
+export { default as GuestCountDialog } from '../actions/GuestCountDialog.vue'
+export { default as ItemPickDialog } from '../actions/ItemPickDialog.vue'
+export { default as GuestAttachDialog } from '../guests/GuestAttachDialog.vue'
+export { default as GuestCardDialog } from '../guests/GuestCardDialog.vue'
+export { default as LoyaltyDialog } from '../loyalty/LoyaltyDialog.vue'
+export { default as ModDialog } from '../menu/ModDialog.vue'
+export { default as PayDialog } from '../pay/PayDialog.vue'
+export { default as PinPrompt } from '../session/PinPrompt.vue'
+export { default as VoidDialog } from '../table/VoidDialog.vue'
+export { default as ShiftDialog } from '../shift/ShiftDialog.vue'
+export { default as SettingsDialog } from '../shell/SettingsDialog.vue'

@@ -1,0 +1,74 @@
+import type { FloorTable } from 'tormo-contract'
+import { formatClock, formatMoney } from '../i18n/format'
+import { cardColour, lineColour } from './floorLogic'
+
+/** Lines an order card lists before it says how many more there are. */
+export const SHOWN_LINES = 8
+
+/** What an order card shows, worked out once per floor load instead of at every render. */
+export interface OrderCardView {
+  id: string
+  name: string
+  who: string
+  clock: string
+  colour: string
+  total: string
+  lines: { qty: number; name: string; badge: string; ink: string }[]
+  /** Lines left out below the shown ones. */
+  more: number
+}
+
+export function orderCardView(t: FloorTable): OrderCardView {
+  const lines = t.lines ?? []
+  return {
+    id: t.id,
+    name: t.name,
+    who: t.openedByName ?? '',
+    clock: formatClock(t.openedAt),
+    colour: cardColour(t),
+    total: formatMoney(t.total),
+    lines: lines.slice(0, SHOWN_LINES).map((line) => {
+      const colour = lineColour(line)
+      return {
+        qty: line.qty,
+        name: line.name,
+        badge: colour ?? 'var(--line)',
+        ink: colour ?? 'var(--ink)',
+      }
+    }),
+    more: Math.max(0, lines.length - SHOWN_LINES),
+  }
+}
+
+function sameView(a: OrderCardView, b: OrderCardView): boolean {
+  return (
+    a.name === b.name &&
+    a.who === b.who &&
+    a.clock === b.clock &&
+    a.colour === b.colour &&
+    a.total === b.total &&
+    a.more === b.more &&
+    a.lines.length === b.lines.length &&
+    a.lines.every((l, i) => {
+      const m = b.lines[i]!
+      return l.qty === m.qty && l.name === m.name && l.badge === m.badge
+    })
+  )
+}
+
+/**
+ * Card views by table, kept across floor loads: a table whose card would look the same keeps
+ * its view object, so Vue leaves its card alone when a live event reloads the floor. Holds one
+ * entry per table of the branch.
+ */
+export function cardViewCache(): (t: FloorTable) => OrderCardView {
+  const kept = new Map<string, { table: FloorTable; view: OrderCardView }>()
+  return (table) => {
+    const old = kept.get(table.id)
+    if (old?.table === table) return old.view
+    const fresh = orderCardView(table)
+    const view = old && sameView(old.view, fresh) ? old.view : fresh
+    kept.set(table.id, { table, view })
+    return view
+  }
+}
