@@ -402,4 +402,14 @@ describe('bill', () => {
     const pos = demoPos()
     expect(refusal(() => bill(pos, 'a6'))).toMatchObject({ status: 409, code: 'UNSENT_LINES' })
   })
+
+  test('the answer says whether the bill printed or waits in the queue as failed', () => {
+    const pos = demoPos()
+    const printed = bill(pos, 'z2')
+    expect(printed.print).toMatchObject({ status: 'PRINTED' })
+    pos.state.printerFailing = true
+    const failed = bill(pos, 'z2')
+    expect(failed.print).toEqual({ jobId: expect.any(String), status: 'FAILED' })
+    expect(pos.state.printJobs.find((j) => j.id === failed.print?.jobId)?.status).toBe('failed')
+  })
 })

@@ -210,6 +210,12 @@ export const ru: Record<DictKey, string> = {
   extNeedAggregator: 'Выберите агрегатор',
   extSending: 'Отправка…',
 
+  tableLoadFailed: 'Не удалось загрузить стол',
+  tableLoadHint: 'Чек не показан, и блюда не добавляются, пока стол не загрузится.',
+  reload: 'Загрузить снова',
+  billPrintFailed: 'Счёт не напечатан: принтер не ответил, счёт в очереди',
+  billSent: 'Счёт отправлен на принтер',
+
   login: 'Войти',
   logout: 'Выйти',
   halls: 'Залы',

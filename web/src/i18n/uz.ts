@@ -221,6 +221,13 @@ export const uz = {
   extNeedAggregator: 'Agregatorni tanlang',
   extSending: 'Yuborilmoqda…',
 
+  // A table that could not be loaded, the bill's print outcome, refunds and the Z report.
+  tableLoadFailed: "Stolni yuklab bo'lmadi",
+  tableLoadHint: "Stol yuklanmaguncha chek ko'rsatilmaydi va taom qo'shilmaydi.",
+  reload: 'Qayta yuklash',
+  billPrintFailed: 'Hisob chiqmadi: printer javob bermadi, hisob navbatda',
+  billSent: 'Hisob printerga yuborildi',
+
   // Kept in both dictionaries; no screen looks these up today.
   login: 'Kirish',
   logout: 'Chiqish',
