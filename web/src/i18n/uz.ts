@@ -159,7 +159,7 @@ export const uz = {
   src_POS: 'Kassa',
 
   // Guests: the number check before any lookup
-  phoneNotMobile: "Bu raqam O'zbekiston mobil raqami emas",
+  phoneNotMobile: 'Mobil operator kodi emas — raqamni tekshiring',
 
   // Shift, closed checks and refunds
   shift: 'Smena',
@@ -227,6 +227,15 @@ export const uz = {
   reload: 'Qayta yuklash',
   billPrintFailed: 'Hisob chiqmadi: printer javob bermadi, hisob navbatda',
   billSent: 'Hisob printerga yuborildi',
+  rr_guest: "Mehmon rozi bo'lmadi",
+  rr_mistake: "Xato to'lov",
+  rr_twice: "Ikki marta to'langan",
+  rr_quality: 'Sifat',
+  zOpenTables: 'Ochiq stollar qoladi: {n}. Smena baribir yopilsinmi?',
+  zCloseAnyway: 'Ha, yopish',
+  zClosedTitle: 'Smena #{n} yopildi',
+  zOpenLeft: 'Ochiq qolgan stollar',
+  done2: 'Tayyor',
 
   // Kept in both dictionaries; no screen looks these up today.
   login: 'Kirish',
