@@ -202,7 +202,7 @@ test('a shift closed on another station meanwhile: a clear message, no second cl
   await drawer(page).locator('[data-test=z-report]').click()
   await drawer(page).locator('[data-test=z-open-tables]').waitFor() // tables are still open
   await drawer(page).locator('[data-test=z-report]').click()
-  await toast(page, 'allaqachon yopilgan', true)
+  await toast(page, 'уже закрыта', true) // the server answers a Russian cashier in Russian
   await drawer(page).getByText('Смена закрыта. Откройте смену, чтобы принимать оплату.').waitFor()
   assert.equal(await drawer(page).locator('[data-test=z-report]').count(), 0)
   await settled(page)
