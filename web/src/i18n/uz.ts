@@ -227,6 +227,11 @@ export const uz = {
   reload: 'Qayta yuklash',
   billPrintFailed: 'Hisob chiqmadi: printer javob bermadi, hisob navbatda',
   billSent: 'Hisob printerga yuborildi',
+  // The station's own failure texts.
+  errUnreachable: 'Kassa serveri javob bermadi',
+  errPosUnreachable: 'Kassa serveri (tormod) javob bermadi',
+  errBadFormat: "Javob formati noto'g'ri",
+  errStatus: 'Xato {n}',
   rr_guest: "Mehmon rozi bo'lmadi",
   rr_mistake: "Xato to'lov",
   rr_twice: "Ikki marta to'langan",
