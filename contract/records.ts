@@ -398,6 +398,9 @@ export interface Guest {
   /** Absent counts as 0. */
   orders?: number
   tier?: string
+  /** Where the guest's last delivery went, and the note for its courier; absent when none. */
+  lastAddress?: string
+  lastAddressNote?: string
 }
 
 export interface GuestOrder {

@@ -54,3 +54,20 @@ export async function countTaps(page: Page): Promise<{ taken(): Promise<number> 
     taken: () => page.evaluate(() => (window as unknown as { __taps: number }).__taps),
   }
 }
+
+/** Every control on screen smaller than `min` px in either direction, named for the report. */
+export function smallTargets(page: Page, min: number): Promise<string[]> {
+  return page.evaluate((min) => {
+    const small: string[] = []
+    for (const el of document.querySelectorAll<HTMLElement>('button, input, [role=button]')) {
+      const r = el.getBoundingClientRect()
+      const shown = r.width > 0 && r.height > 0 && r.bottom > 0 && r.top < innerHeight
+      if (!shown || getComputedStyle(el).visibility === 'hidden') continue
+      if (r.width < min || r.height < min) {
+        const name = el.getAttribute('aria-label') || el.textContent?.trim() || el.className
+        small.push(`${name.slice(0, 24)} ${Math.round(r.width)}×${Math.round(r.height)}`)
+      }
+    }
+    return small
+  }, min)
+}
