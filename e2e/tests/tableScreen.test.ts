@@ -106,6 +106,8 @@ describe('table screen', () => {
       const qtys = posts.map((p) => (p.body as { items: { qty: number }[] }).items[0]!.qty)
       assert.deepEqual(qtys, [1, 2], 'one request for the first tap, one for the two behind it')
       const unsent = page.locator('.row:not(.sent)', { hasText: 'Tandir non' })
+      // A reload started by the first line's event may answer after the second line's view.
+      await unsent.nth(1).waitFor()
       assert.deepEqual(await unsent.locator('.qty').allTextContents(), ['1×', '2×'])
       await page.context().close()
     }
