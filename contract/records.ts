@@ -150,6 +150,18 @@ export interface TableView {
   loyaltyStale: boolean
 }
 
+/** How a print the station asked for went: on paper, or kept in the queue as failed. */
+export interface PrintOutcome {
+  jobId: string
+  status: 'PRINTED' | 'FAILED'
+}
+
+/** Answer of POST /api/tables/{id}/bill: the table, and what became of its printed bill. */
+export interface BillAnswer extends TableView {
+  /** Absent from a server that does not say; the station then claims no outcome. */
+  print?: PrintOutcome
+}
+
 export interface TableCheck {
   number: number | string
   /** 0 or absent means not set. */
@@ -393,6 +405,9 @@ export interface Guest {
   /** Absent counts as 0. */
   orders?: number
   tier?: string
+  /** Where the guest's last delivery went, and the note for its courier; absent when none. */
+  lastAddress?: string
+  lastAddressNote?: string
 }
 
 export interface GuestOrder {

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict'
 import { after, before, beforeEach, test } from 'node:test'
 import type { Browser, Page } from 'playwright-core'
 import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { countTaps, sizeTag, smallTargets } from '../lib/cashier.ts'
 import { startSim, type Sim } from '../lib/sim.ts'
 import { startFront, type Station } from '../lib/station.ts'
 
@@ -143,12 +144,20 @@ test('a delivery order: a dish with options, a customer by phone, address and no
   await form(page)
     .locator('[data-test=customer]', { hasText: 'Aziz Rahimov · +998 90 123 45 67' })
     .waitFor()
-  await submit(page).getByText('Manzilni kiriting').waitFor()
+  // A regular comes with the address of the last delivery; this one goes elsewhere.
+  await form(page)
+    .locator('[data-test=address]', { hasText: 'Chilonzor 9-kvartal, 14-uy' })
+    .waitFor()
 
   await form(page).locator('[data-test=address]').click()
   const drawer = page.locator('.drw')
+  const clear = async () => {
+    for (let i = 0; i < 60; i++) await page.keyboard.press('Backspace')
+  }
+  await clear()
   await page.keyboard.type('Chilonzor 9-kvartal, 3-uy')
   await drawer.locator('[data-test=note-box]').click()
+  await clear()
   await page.keyboard.type('2-podyezd')
   await drawer.locator('.key', { hasText: /^␣$/ }).click()
   for (const key of ['d', 'o', 'm', 'o', 'f', 'o', 'n']) {
@@ -195,6 +204,66 @@ test('a delivery order: a dish with options, a customer by phone, address and no
     ],
   })
   await page.context().close()
+})
+
+test("a regular's delivery: the last address recalled, a handful of taps", async () => {
+  const page = await signedIn('1111')
+  await page.locator('.oc').first().waitFor()
+  const taps = await countTaps(page)
+  await outsideSwitch(page)
+    .getByRole('button', { name: /Tashqi/ })
+    .click()
+  await page.locator('[data-test=new-order]').click()
+  await form(page).locator('[data-test=mode-DELIVERY]').click()
+  await dish(page, 'Tandir non').click()
+  await dish(page, 'Mastava').click()
+  await form(page).locator('[data-test=customer]').click()
+  const pad = page.locator('.drw')
+  for (const d of '901234567') {
+    await pad.locator('button.key', { hasText: new RegExp(`^${d}$`) }).click()
+  }
+  await pad.locator('[data-test=attach]').click()
+  await submit(page).click()
+  await toast(page, 'Tashqi buyurtma yaratildi')
+  const count = await taps.taken()
+  console.log(`taps: delivery order ${count}`)
+  assert.ok(count >= 15 && count <= 20, `a regular's delivery takes ${count} taps`)
+  const [sent] = await orderPosts()
+  const body = sent?.body as { address: string; addressComment: string }
+  assert.deepEqual(
+    [body.address, body.addressComment],
+    ['Chilonzor 9-kvartal, 14-uy, 37-xonadon', '3-podyezd, 4-qavat'],
+  )
+  await page.context().close()
+})
+
+test('every control of the form, its drawers and text pads is at least 48 px', async () => {
+  for (const viewport of [WIDE, NARROW]) {
+    await sim.control('POST', '/_sim/reset')
+    const page = await signedIn('1111', viewport)
+    await openForm(page)
+    const small: string[] = []
+    const audit = async (where: string) =>
+      small.push(...(await smallTargets(page, 48)).map((s) => `${where}: ${s}`))
+    await dish(page, 'Tandir non').click()
+    if (viewport === NARROW) await page.locator('[data-test=order-tab]').click()
+    await form(page).locator('[data-test=mode-DELIVERY]').click()
+    await form(page).locator('[data-test=ext-line]').waitFor()
+    await audit('form')
+    await form(page).locator('[data-test=address]').click()
+    await audit('address pad')
+    await page.locator('.drw .key', { hasText: 'АБВ' }).click()
+    await audit('address pad, Cyrillic')
+    await page.locator('.drw .x').click()
+    await form(page).locator('[data-test=customer]').click()
+    await page.keyboard.type('935550000')
+    await page.locator('.drw [data-test=name-box]').waitFor()
+    await audit('name pad')
+    await page.locator('.drw .key', { hasText: 'АБВ' }).click()
+    await audit('name pad, Cyrillic')
+    await page.context().close()
+    assert.deepEqual(small, [], `at ${sizeTag(viewport)}`)
+  }
 })
 
 test('a pickup order for a new guest sends no address typed in delivery mode', async () => {

@@ -126,19 +126,21 @@ test('a known guest is found by phone, attached, shown on the card and detached'
   }
 })
 
-test('a new guest is created by name; a landline number is refused without a lookup', async () => {
+test('a new guest is created by name, on a landline number too, with a warning', async () => {
   const page = await atTable('9')
   await page.locator('[data-test=guest]').click()
   const attach = drawer(page, 'Mehmonni biriktirish')
   await tapDigits(page, '712345678')
-  await attach.locator('[data-test=phone-invalid]').waitFor()
+  await attach.locator('[data-test=phone-not-mobile]').waitFor()
+  await attach.getByText("Mehmon topilmadi — ismini yozib qo'shing").waitFor()
   await shot(page, 'guest-attach-landline-1366x820')
   const lookups = (await sim.requests()).filter((r) => r.path.startsWith('/api/guests'))
-  assert.deepEqual(lookups, [], 'a number that is not a mobile number is never sent')
+  assert.deepEqual(
+    lookups.map((r) => r.path),
+    ['/api/guests?phone=998712345678'],
+    'a number outside the mobile codes is looked up all the same',
+  )
 
-  await page.locator('.drw .numpad .key', { hasText: 'C' }).click()
-  await tapDigits(page, '901112233')
-  await attach.getByText("Mehmon topilmadi — ismini yozib qo'shing").waitFor()
   const create = attach.locator('[data-test=create]')
   assert.equal(await create.isDisabled(), true, 'no name yet')
   await tapName(page, 'Ali Valiyev ')
@@ -151,6 +153,7 @@ test('a new guest is created by name; a landline number is refused without a loo
     (r) => r.method === 'POST' && r.path === '/api/guests',
   )
   assert.equal(created?.status, 200)
+  assert.deepEqual(created?.body, { phone: '998712345678', name: 'Ali Valiyev' })
   await page.context().close()
 })
 

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict'
 import { after, before, beforeEach, test } from 'node:test'
 import type { Browser, Page } from 'playwright-core'
 import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { countTaps } from '../lib/cashier.ts'
 import { startSim, type Sim } from '../lib/sim.ts'
 import { startFront, type Station } from '../lib/station.ts'
 
@@ -126,6 +127,8 @@ test('open, pay, X report, refund with a manager, close with counted cash', asyn
 
   // Opened again, the dialog lists the closed check.
   await drawer(page).locator('.x').click()
+  await drawer(page).waitFor({ state: 'detached' })
+  const taps = await countTaps(page)
   await cashier(page).click()
   const row = drawer(page).locator('[data-test=closed-check]')
   await row.waitFor()
@@ -134,14 +137,21 @@ test('open, pay, X report, refund with a manager, close with counted cash', asyn
 
   await row.getByRole('button', { name: 'Qaytarish' }).click()
   const form = drawer(page).locator('[data-test=refund-form]')
-  await form.locator('input').fill('  Taom sovuq keldi  ')
+  await form.waitFor()
+  assert.equal(await row.count(), 0, 'the form takes the place of the list')
+  await form.locator('[data-test=refund-preset]', { hasText: 'Sifat' }).click()
   await bothSizes(page, 'shift-refund')
-  await form.locator('.btn.danger').click()
+  await form.locator('[data-test=refund-confirm]').click()
   const prompt = page.locator('.dlg', { hasText: "Menejer tasdig'i" })
   await prompt.waitFor()
-  await page.keyboard.type('9999')
+  for (const d of '9999') await prompt.locator('button', { hasText: new RegExp(`^${d}$`) }).click()
   await prompt.locator('button.primary').click()
   await toast(page, 'Chek qaytarildi')
+  const refundTaps = await taps.taken()
+  console.log(`taps: refund ${refundTaps}`)
+  assert.ok(refundTaps <= 10, `a refund takes ${refundTaps} taps`)
+  const refundBody = (await sim.requests()).find((r) => /\/refund$/.test(r.path))?.body
+  assert.deepEqual(refundBody, { reason: 'Sifat', managerPin: '' })
   await row.getByText('Qaytarilgan').waitFor()
   await drawer(page).locator('[data-test=row-refunds]').waitFor()
   assert.equal(await sent('POST', /^\/api\/checks\/.+\/refund$/), 2, 'one try, one with the PIN')
@@ -156,8 +166,23 @@ test('open, pay, X report, refund with a manager, close with counted cash', asyn
   await page.keyboard.type('495000')
   await drawer(page).locator('[data-test=cash-diff]', { hasText: 'Farq\u22125 000' }).waitFor()
   await bothSizes(page, 'shift-closing')
+  // Tables are still open: the close is asked once more, and its figures stay on screen.
+  const open = (await posCall('GET', '/api/shift')).data.report as { openChecks: number }
+  assert.ok(open.openChecks > 0)
   await drawer(page).locator('[data-test=z-report]').click()
+  await drawer(page)
+    .locator('[data-test=z-open-tables]', { hasText: `Ochiq stollar qoladi: ${open.openChecks}` })
+    .waitFor()
+  assert.equal(await sent('POST', /^\/api\/shift\/close$/), 0, 'not closed before the answer')
+  await bothSizes(page, 'shift-close-open-tables')
+  await drawer(page).locator('[data-test=z-report]', { hasText: 'Ha, yopish' }).click()
   await toast(page, 'Smena yopildi')
+  await drawer(page).locator('[data-test=z-diff]', { hasText: 'Farq\u22125 000' }).waitFor()
+  await drawer(page)
+    .locator('[data-test=z-open-left]', { hasText: String(open.openChecks) })
+    .waitFor()
+  await bothSizes(page, 'shift-closed-summary')
+  await drawer(page).locator('[data-test=z-done]').click()
   await drawer(page).waitFor({ state: 'detached' })
   await cashier(page).getByText('Smena ochilmagan').waitFor()
   assert.equal(await sent('POST', /^\/api\/shift\/close$/), 1)
@@ -175,7 +200,9 @@ test('a shift closed on another station meanwhile: a clear message, no second cl
   const closed = await posCall('POST', '/api/shift/close', { cash: 3_000_000 })
   assert.equal(closed.status, 200)
   await drawer(page).locator('[data-test=z-report]').click()
-  await toast(page, 'allaqachon yopilgan', true)
+  await drawer(page).locator('[data-test=z-open-tables]').waitFor() // tables are still open
+  await drawer(page).locator('[data-test=z-report]').click()
+  await toast(page, 'уже закрыта', true) // the server answers a Russian cashier in Russian
   await drawer(page).getByText('Смена закрыта. Откройте смену, чтобы принимать оплату.').waitFor()
   assert.equal(await drawer(page).locator('[data-test=z-report]').count(), 0)
   await settled(page)
@@ -194,11 +221,10 @@ test('a failed print: retried from the header until the printer is back, on two 
     .filter({ has: page.locator('.nm', { hasText: /^2$/ }) })
     .click()
   await page.locator('[data-test=bill]').click()
-  await toast(page, 'Hisob chiqarildi')
-  assert.equal(await printButton(page).count(), 0, 'shown only once the status lists the job')
-  await page.clock.runFor(10_000)
-  await other.clock.runFor(10_000)
+  await toast(page, 'printer javob bermadi', true)
+  // This station asks for the status at once; the other one hears at its next poll.
   await printButton(page).waitFor()
+  await other.clock.runFor(10_000)
   await printButton(other).waitFor()
   await screenshot(page, 'header-print-failed-1366x820')
   await screenshot(other, 'header-print-failed-600x900')
@@ -211,10 +237,8 @@ test('a failed print: retried from the header until the printer is back, on two 
   await sim.control('POST', '/_sim/printer', { failing: false })
   await printButton(page).click()
   await toast(page, 'Qayta bosish ✓')
-  assert.equal(await printButton(page).count(), 1, 'stays until the next status poll')
-  await page.clock.runFor(10_000)
+  await printButton(page).waitFor({ state: 'detached' }) // printed: no second retry is offered
   await other.clock.runFor(10_000)
-  await printButton(page).waitFor({ state: 'detached' })
   await printButton(other).waitFor({ state: 'detached' })
   assert.equal(await sent('POST', /^\/api\/print-jobs\/.+\/retry$/), 2)
   await page.context().close()

@@ -143,6 +143,9 @@ export interface GuestRecord {
   /** Orders placed so far; `lastOrders` holds only the latest. */
   orders: number
   lastOrders: GuestOrder[]
+  /** The address of the guest's last delivery, remembered for the next one. */
+  lastAddress?: string
+  lastAddressNote?: string
 }
 
 export interface LoyaltyGuestRecord {

@@ -8,6 +8,7 @@ import { HttpError } from './http/errors.ts'
 import { readJson, sendError, sendJson } from './http/io.ts'
 import { Router } from './http/router.ts'
 import { Pos } from './pos.ts'
+import { bearerToken } from './rules/auth.ts'
 import { STREAMING, Svg, apiRoutes } from './routes/api.ts'
 import { controlRoutes, type Faults, type LoggedRequest } from './routes/controls.ts'
 
@@ -93,10 +94,17 @@ export async function startSim(options: SimOptions = {}): Promise<RunningSim> {
     } catch (err) {
       if (!(err instanceof HttpError)) throw err
       status = err.status
-      sendError(res, err)
+      sendError(res, err, callerLanguage(req))
     } finally {
       if (!isControl) remember(method, url.pathname + url.search, body, status)
     }
+  }
+
+  /** The signed-in caller's language, as the staff record gives it; none without a session. */
+  function callerLanguage(req: IncomingMessage): string | undefined {
+    const token = bearerToken(req.headers.authorization)
+    const session = token ? pos.state.sessions.get(token) : undefined
+    return session && pos.state.staff.find((s) => s.staffId === session.staffId)?.lang
   }
 
   /** Waits and fails as staged; gives the raw answer of a staged 2xx, sent instead of the real one. */

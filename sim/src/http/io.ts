@@ -1,5 +1,6 @@
 // Reading JSON requests and writing JSON answers.
 import type { IncomingMessage, ServerResponse } from 'node:http'
+import { inLanguage } from '../i18n/russian.ts'
 import { HttpError, badRequest } from './errors.ts'
 
 const BODY_LIMIT = 1 << 20
@@ -32,6 +33,8 @@ export function sendJson(res: ServerResponse, status: number, value: unknown): v
   res.end(body)
 }
 
-export function sendError(res: ServerResponse, err: HttpError): void {
-  sendJson(res, err.status, { message: err.message, ...(err.code ? { code: err.code } : {}) })
+/** A refusal, its message in `lang`, the caller's language. */
+export function sendError(res: ServerResponse, err: HttpError, lang?: string): void {
+  const message = inLanguage(err.message, lang)
+  sendJson(res, err.status, { message, ...(err.code ? { code: err.code } : {}) })
 }

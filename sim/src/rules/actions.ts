@@ -57,8 +57,11 @@ function merge(pos: Pos, tableId: string, body: Body): void {
   const other = pos.checkOf(target.id)
   if (!other) throw conflict(`${target.name}-stolda ochiq chek yo'q`, 'NO_CHECK')
   confirmByManager(pos, managerPinOf(body), 'Stollarni birlashtirish')
+  // The other check's kitchen sends follow this check's own, so each keeps its own round
+  // and its waiter's name instead of joining a round of the same number here.
+  for (const line of other.lines) if (line.round > 0) line.round += check.rounds
   check.lines.push(...other.lines)
-  check.rounds = Math.max(check.rounds, other.rounds)
+  check.rounds += other.rounds
   check.guests += other.guests
   check.guest ??= other.guest
   pos.state.checks.delete(other.id)
@@ -120,10 +123,11 @@ export function voidLine(pos: Pos, caller: Caller, lineId: string, raw: unknown)
     throw conflict("Yuborilmagan pozitsiyani o'chiring, bekor qilish shart emas", 'NOT_SENT')
   }
   if (!reason) throw badRequest("Bekor qilish sababini ko'rsating", 'REASON_REQUIRED')
-  confirmByManager(pos, managerPinOf(body), `«${line.name}» ni bekor qilish`)
+  const manager = confirmByManager(pos, managerPinOf(body), `«${line.name}» ni bekor qilish`)
   line.voidedAt = pos.now()
   line.voidReason = reason
-  line.voidedBy = caller.staff.name
+  // The void is the approving manager's decision, and is recorded as theirs.
+  line.voidedBy = manager.name
   pos.state.voids.push({
     shiftNumber: pos.openShift()?.number ?? 0,
     amount: line.unitPrice * line.qty,

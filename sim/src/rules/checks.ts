@@ -1,6 +1,6 @@
 // Open checks: their amounts, and the everyday operations of the table screen (add, delete
 // unsent, send to the kitchen, print the bill, attach a guest).
-import type { TableView } from 'tormo-contract'
+import type { BillAnswer, TableView } from 'tormo-contract'
 import { badRequest, conflict, notFound } from '../http/errors.ts'
 import { asBody, list, text } from '../http/fields.ts'
 import type { CheckRecord, LineRecord, StaffMember } from '../model.ts'
@@ -169,16 +169,17 @@ export function send(pos: Pos, tableId: string): TableView {
   return tableView(pos, tableId)
 }
 
-export function bill(pos: Pos, tableId: string): TableView {
+export function bill(pos: Pos, tableId: string): BillAnswer {
   const check = requireCheck(pos, tableId)
   if (check.lines.some((l) => l.round === 0)) {
     throw conflict('Avval taomlarni oshxonaga yuboring', 'UNSENT_LINES')
   }
   check.bill = { at: pos.now(), signature: checkSignature(check) }
   const table = pos.table(tableId)
-  queuePrint(pos, 'BILL', `Hisob: stol ${table.name}, chek #${check.number}`)
+  const job = queuePrint(pos, 'BILL', `Hisob: stol ${table.name}, chek #${check.number}`)
   pos.tableChanged(tableId)
-  return tableView(pos, tableId)
+  const status = job.status === 'printed' ? 'PRINTED' : 'FAILED'
+  return { ...tableView(pos, tableId), print: { jobId: job.id, status } }
 }
 
 export function attachGuest(pos: Pos, tableId: string, raw: unknown): void {

@@ -21,6 +21,9 @@ const toGuest = (g: GuestRecord): Guest => ({
   cashbackBalance: g.cashbackBalance,
   orders: g.orders,
   ...(g.tier ? { tier: g.tier } : {}),
+  ...(g.lastAddress
+    ? { lastAddress: g.lastAddress, lastAddressNote: g.lastAddressNote ?? '' }
+    : {}),
 })
 
 export function findGuest(pos: Pos, phone: string): Guest {

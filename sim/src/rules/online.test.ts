@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest'
 import type { LiveEvent } from 'tormo-contract'
 import { createOnline, DELIVERY_FEE, onlineOrders } from './online.ts'
+import { findGuest } from './guests.ts'
 import { callerFor, demoPos, PINS, refusal } from './testing.ts'
 
 const bread = { menuItemId: 'tandir-non', qty: 2, comment: '', modifiers: [] }
@@ -70,5 +71,24 @@ describe('accepted orders lead the list and announce themselves', () => {
     expect(order).toMatchObject({ ...expected, items: [{ qty: 2, name: 'Tandir non' }] })
     expect(onlineOrders(pos, cashier).orders[0]).toBe(order)
     expect(events).toEqual([{ kind: 'online' }])
+  })
+})
+
+test("a delivery is remembered as the guest's last address for the next one", () => {
+  const pos = demoPos()
+  const cashier = callerFor(pos, PINS.cashier)
+  const phone = '998901234567'
+  expect(findGuest(pos, phone)).toMatchObject({ lastAddress: expect.any(String) })
+  createOnline(pos, cashier, {
+    mode: 'DELIVERY',
+    customerPhone: phone,
+    address: 'Yunusobod 4, 12',
+    addressComment: 'Domofon 12',
+    paymentMethod: 'CASH',
+    items: [{ menuItemId: 'kola', qty: 1, comment: '', modifiers: [] }],
+  })
+  expect(findGuest(pos, phone)).toMatchObject({
+    lastAddress: 'Yunusobod 4, 12',
+    lastAddressNote: 'Domofon 12',
   })
 })

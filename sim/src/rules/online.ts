@@ -74,6 +74,11 @@ export function createOnline(pos: Pos, caller: Caller, raw: unknown): OnlineOrde
     paid: mode === 'AGGREGATOR',
     total: sum + (mode === 'DELIVERY' ? DELIVERY_FEE : 0),
   }
+  if (mode === 'DELIVERY') {
+    // The guest's next delivery starts from this address.
+    const guest = pos.state.guests.find((g) => g.phone === customerPhone)
+    if (guest) Object.assign(guest, { lastAddress: address, lastAddressNote: addressComment })
+  }
   pos.state.online.unshift(order)
   pos.emit({ kind: 'online' })
   return order

@@ -105,6 +105,42 @@ describe('manager confirmation', () => {
     expect(tableView(pos, 'z2').check).toBeNull()
   })
 
+  test("a merge keeps the other waiter's sends as rounds of their own", () => {
+    const pos = demoPos()
+    const own = tableView(pos, 'z2').items // one send, by the waiter
+    const other = tableView(pos, 'z9').items // two sends, by the cashier
+    tableAction(pos, callerFor(pos, PINS.cashier), 'z2', 'merge', {
+      tableId: 'z9',
+      managerPin: PINS.manager,
+    })
+    const authors = new Map<number, Set<string>>()
+    for (const l of tableView(pos, 'z2').items) {
+      authors.set(l.round, (authors.get(l.round) ?? new Set()).add(l.addedByName))
+    }
+    expect(Object.fromEntries([...authors].map(([r, a]) => [r, [...a]]))).toEqual({
+      1: [own[0]!.addedByName],
+      2: [other[0]!.addedByName],
+      3: [other.find((l) => l.round === 2)!.addedByName],
+    })
+    expect(tableView(pos, 'z2').items).toHaveLength(own.length + other.length)
+    // The next send follows all of them.
+    addItems(pos, callerFor(pos, PINS.cashier), 'z2', {
+      items: [{ menuItemId: 'kola', qty: 1, comment: '', modifiers: [] }],
+    })
+    expect(send(pos, 'z2').items.at(-1)?.round).toBe(4)
+  })
+
+  test("a void is recorded as the approving manager's", () => {
+    const pos = demoPos()
+    const line = tableView(pos, 'z2').items.find((l) => l.round > 0 && !l.voidedAt)!
+    voidLine(pos, callerFor(pos, PINS.cashier), line.id, {
+      reason: 'Sifat',
+      managerPin: PINS.manager,
+    })
+    const voided = tableView(pos, 'z2').items.find((l) => l.id === line.id)
+    expect(voided).toMatchObject({ voidReason: 'Sifat', voidedBy: 'Bahodir Umarov' })
+  })
+
   test('a refused operation changes nothing', () => {
     const pos = demoPos()
     const before = JSON.stringify(tableView(pos, 'z2'))
@@ -401,5 +437,15 @@ describe('bill', () => {
   test('is refused while lines are unsent', () => {
     const pos = demoPos()
     expect(refusal(() => bill(pos, 'a6'))).toMatchObject({ status: 409, code: 'UNSENT_LINES' })
+  })
+
+  test('the answer says whether the bill printed or waits in the queue as failed', () => {
+    const pos = demoPos()
+    const printed = bill(pos, 'z2')
+    expect(printed.print).toMatchObject({ status: 'PRINTED' })
+    pos.state.printerFailing = true
+    const failed = bill(pos, 'z2')
+    expect(failed.print).toEqual({ jobId: expect.any(String), status: 'FAILED' })
+    expect(pos.state.printJobs.find((j) => j.id === failed.print?.jobId)?.status).toBe('failed')
   })
 })

@@ -16,6 +16,8 @@ export function seedGuests(ago: (minutes: number) => string): GuestRecord[] {
       typeColor: '#0ea5e9',
       signupSource: 'SITE',
       orders: 27,
+      lastAddress: 'Chilonzor 9-kvartal, 14-uy, 37-xonadon',
+      lastAddressNote: '3-podyezd, 4-qavat',
       lastOrders: [
         {
           number: 1893,

@@ -3,6 +3,7 @@ import type {
   AggregatorsAnswer,
   Appearance,
   AttachGuestRequest,
+  BillAnswer,
   ClosedChecksAnswer,
   CreateOnlineRequest,
   Floor,
@@ -77,7 +78,7 @@ export const api = {
     apiRequest<TableView>('POST', `/api/tables/${enc(tableId)}/send`, undefined, isTableView),
   deleteItem: (itemId: string) => apiRequest<unknown>('DELETE', `/api/items/${enc(itemId)}`),
   bill: (tableId: string) =>
-    apiRequest<TableView>('POST', `/api/tables/${enc(tableId)}/bill`, undefined, isTableView),
+    apiRequest<BillAnswer>('POST', `/api/tables/${enc(tableId)}/bill`, undefined, isTableView),
   pay: (tableId: string, payments: Payment[]) =>
     apiRequest<PayResult>('POST', `/api/tables/${enc(tableId)}/pay`, { payments }),
   splitPay: (tableId: string, items: LinePortion[], payments: Payment[]) =>

@@ -127,6 +127,29 @@ describe('answers', () => {
     expect(appState.online).toBe(true)
   })
 
+  test.each([
+    [
+      'unreachable',
+      () => Promise.reject(new TypeError('Failed to fetch')),
+      'Кассовый сервер не ответил',
+    ],
+    [
+      "the launcher's fixed 502",
+      reply(502, '{"message":"Kassa serveri (tormod) javob bermadi"}'),
+      'Кассовый сервер (tormod) не ответил',
+    ],
+    ['a 200 with HTML', reply(200, '<html>'), 'Неверный формат ответа'],
+    ['a 500 with HTML', reply(500, '<h1>oops</h1>'), 'Ошибка 500'],
+  ])("the station's own text for %s follows the language in effect", async (_, a, russian) => {
+    appState.lang = 'ru'
+    try {
+      answer = a
+      await expect(apiRequest('GET', '/api/floor')).rejects.toMatchObject({ message: russian })
+    } finally {
+      appState.lang = 'uz'
+    }
+  })
+
   test('an unreachable server fails with status 0 and marks the station offline', async () => {
     answer = () => Promise.reject(new TypeError('Failed to fetch'))
     await expect(apiRequest('GET', '/api/floor')).rejects.toMatchObject({

@@ -1,8 +1,7 @@
 import type { ErrorBody } from 'tormo-contract'
+import { translate } from '../i18n/translate'
 import { appState, showToast } from '../state/appState'
 
-export const UNREACHABLE = 'Kassa serveri javob bermadi'
-export const BAD_FORMAT = "Javob formati noto'g'ri"
 /** What the launcher's proxy answers, with 502, when the POS server behind it is gone. */
 export const POS_UNREACHABLE = 'Kassa serveri (tormod) javob bermadi'
 
@@ -26,6 +25,14 @@ export function onSessionRejected(handler: () => void): void {
 }
 
 export type Method = 'GET' | 'POST' | 'PUT' | 'DELETE'
+
+/**
+ * The launcher's own fixed answer (its 502 when the POS server is gone) reaches the page in
+ * Uzbek whatever the language; the cashier reads it in the language in effect.
+ */
+function ownText(message: unknown): string | undefined {
+  return message === POS_UNREACHABLE ? translate('errPosUnreachable') : undefined
+}
 
 function nonEmptyText(value: unknown): string | undefined {
   return typeof value === 'string' && value !== '' ? value : undefined
@@ -53,7 +60,7 @@ export async function apiRequest<T>(
     res = await fetch(url, { method, headers, body: payload })
   } catch {
     appState.online = false
-    throw new ApiError(0, UNREACHABLE)
+    throw new ApiError(0, translate('errUnreachable'))
   }
 
   let text: string
@@ -74,17 +81,19 @@ export async function apiRequest<T>(
   const err = (data && typeof data === 'object' ? data : {}) as ErrorBody
   // An answer means the server is reachable, unless it is the launcher saying that it is not.
   appState.online = !(res.status === 502 && err.message === POS_UNREACHABLE)
-  if (!parsed && res.ok) throw new ApiError(res.status, BAD_FORMAT)
+  if (!parsed && res.ok) throw new ApiError(res.status, translate('errBadFormat'))
 
   if (!res.ok) {
     if (res.status === 401 && appState.session && url !== '/api/session') endSessionOnReject()
     throw new ApiError(
       res.status,
-      nonEmptyText(err.message) ?? `Xato ${res.status}`,
+      ownText(err.message) ??
+        nonEmptyText(err.message) ??
+        translate('errStatus', { n: res.status }),
       nonEmptyText(err.code) ?? nonEmptyText(err.error),
     )
   }
-  if (shape && !shape(data)) throw new ApiError(res.status, BAD_FORMAT)
+  if (shape && !shape(data)) throw new ApiError(res.status, translate('errBadFormat'))
   return data as T
 }
 

@@ -80,3 +80,26 @@ test('one tap sends one order; a failed send keeps all that was typed', async ()
   expect(pos.sent('POST /api/online')).toHaveLength(2)
   expect(appState.toast).toMatchObject({ msg: 'Tashqi buyurtma yaratildi', bad: false })
 })
+
+test("a regular's last delivery address fills the address, never one already typed", async () => {
+  pos.reply('GET /api/online/aggregators', ok({ items: [] }))
+  const form = await openForm()
+  const regular = { ...aziz, lastAddress: 'Chilonzor 9, 14', lastAddressNote: '3-podyezd' }
+  form.chooseCustomer(regular)
+  expect([form.input.customer, form.input.address, form.input.note]).toEqual([
+    regular,
+    'Chilonzor 9, 14',
+    '3-podyezd',
+  ])
+
+  const other = await openForm()
+  other.input.address = 'Yunusobod 4'
+  other.chooseCustomer(regular)
+  expect([other.input.address, other.input.note]).toEqual(['Yunusobod 4', ''])
+  other.chooseCustomer(null)
+  expect(other.input.customer).toBeNull()
+
+  const fresh = await openForm()
+  fresh.chooseCustomer(aziz) // no delivery yet: nothing to recall
+  expect(fresh.input.address).toBe('')
+})

@@ -1,7 +1,7 @@
 // The state of the external order form: the menu to pick from, what the cashier has typed,
 // and the one request that sends it. A failed send leaves everything as it was typed.
 import { computed, reactive, ref, shallowRef } from 'vue'
-import type { Aggregator, ItemRequest } from 'tormo-contract'
+import type { Aggregator, Guest, ItemRequest } from 'tormo-contract'
 import { api } from '../api/api'
 import { withToast } from '../api/request'
 import { translate } from '../i18n/translate'
@@ -51,6 +51,18 @@ export function useExternalForm() {
     input.lines = stepQty(input.lines, index, delta)
   }
 
+  /**
+   * The customer for the order. A guest known to the server comes with the address of the last
+   * delivery, which fills an address not yet typed: a regular's delivery is then a few taps.
+   */
+  function chooseCustomer(guest: Guest | null): void {
+    input.customer = guest
+    if (guest?.lastAddress && !input.address.trim()) {
+      input.address = guest.lastAddress
+      input.note = guest.lastAddressNote ?? ''
+    }
+  }
+
   /** Sends the order once; true when the server took it. */
   async function submit(): Promise<boolean> {
     if (!canSubmit.value) return false
@@ -79,6 +91,7 @@ export function useExternalForm() {
     load,
     add,
     step,
+    chooseCustomer,
     submit,
   })
 }

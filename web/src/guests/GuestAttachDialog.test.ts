@@ -66,13 +66,22 @@ test('nine digits find the guest, grouped as typed; a tenth is refused', async (
   expect(dialog.emitted('attach')).toEqual([[aziz]])
 })
 
-test('a landline number is refused with a message and no lookup', async () => {
-  open()
+test('a landline number is warned about, looked up, and its guest can be created', async () => {
+  api.findGuest.mockResolvedValue(null)
+  api.createGuest.mockResolvedValue({ ...aziz, id: 'g-land', name: 'Ali', phone: '998712345678' })
+  const dialog = open()
   await typeDigits('712345678')
-  expect(api.findGuest).not.toHaveBeenCalled()
-  expect(body().querySelector('[data-test=phone-invalid]')?.textContent).toContain(
-    'mobil raqami emas',
+  expect(body().querySelector('[data-test=phone-not-mobile]')?.textContent).toContain(
+    'Mobil operator kodi emas',
   )
+  expect(api.findGuest.mock.calls).toEqual([['998712345678']])
+  await flushPromises()
+  for (const key of ['A', 'l', 'i']) await tap(key)
+  expect(foot().disabled).toBe(false)
+  foot().click()
+  await flushPromises()
+  expect(api.createGuest.mock.calls).toEqual([['998712345678', 'Ali']])
+  expect(dialog.emitted('attach')?.[0]?.[0]).toMatchObject({ id: 'g-land' })
 })
 
 test('a new guest needs a name that is not only spaces, and is sent trimmed', async () => {

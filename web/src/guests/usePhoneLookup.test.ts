@@ -47,13 +47,19 @@ test('nobody with the number sets the not-found flag', async () => {
   expect([l.found.value, l.notFound.value]).toEqual([null, true])
 })
 
-test('a number that is not a mobile number is refused without a call', async () => {
-  const { find } = controlled()
+test('a number outside the mobile codes is looked up all the same, with a warning', async () => {
+  const { find, calls } = controlled()
   const l = usePhoneLookup(find)
-  l.digits.value = '712345678'
+  l.digits.value = '712345678' // a Tashkent landline
   await nextTick()
-  expect(find).not.toHaveBeenCalled()
-  expect([l.invalid.value, l.busy.value, l.notFound.value]).toEqual([true, false, false])
+  expect(find).toHaveBeenCalledWith('998712345678')
+  expect([l.notMobile.value, l.busy.value]).toEqual([true, true])
+  calls[0]!.settle(null)
+  await flush()
+  expect([l.notMobile.value, l.notFound.value]).toEqual([true, true])
+  l.digits.value = '901234567'
+  await nextTick()
+  expect(l.notMobile.value).toBe(false)
 })
 
 test('deleting a digit while a lookup runs drops its late answer and its error', async () => {

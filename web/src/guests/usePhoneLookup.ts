@@ -5,7 +5,9 @@ import { fullPhone, LOCAL_DIGITS, notAMobile } from './phone'
 /**
  * Looks a guest up as the nine digits are typed. Every change of the digits makes any lookup
  * still on its way out of date, so a late answer (or error) never brings back a card for a
- * number that is no longer on screen. A number no mobile network gives out is never sent.
+ * number that is no longer on screen. A number outside the mobile networks' codes (a landline,
+ * a code newer than our list) is looked up all the same: `notMobile` only asks the cashier to
+ * check the number.
  */
 export function usePhoneLookup<T>(
   find: (phone: string) => Promise<T | null>,
@@ -16,7 +18,7 @@ export function usePhoneLookup<T>(
   const found = shallowRef<T | null>(null)
   const notFound = ref(false)
   const busy = ref(false)
-  const invalid = computed(() => notAMobile(digits.value))
+  const notMobile = computed(() => notAMobile(digits.value))
   let latest = 0
 
   async function lookup(): Promise<void> {
@@ -24,7 +26,7 @@ export function usePhoneLookup<T>(
     found.value = null
     notFound.value = false
     busy.value = false
-    if (digits.value.length !== LOCAL_DIGITS || invalid.value || !ready()) return
+    if (digits.value.length !== LOCAL_DIGITS || !ready()) return
     busy.value = true
     const answer = await withToast(async () => {
       try {
@@ -43,5 +45,5 @@ export function usePhoneLookup<T>(
 
   watch(digits, () => void lookup())
 
-  return { digits, found, notFound, busy, invalid, lookup }
+  return { digits, found, notFound, busy, notMobile, lookup }
 }

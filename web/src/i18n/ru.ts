@@ -152,7 +152,7 @@ export const ru: Record<DictKey, string> = {
   src_POS: 'Касса',
 
   // Guests: the number check before any lookup
-  phoneNotMobile: 'Это не мобильный номер Узбекистана',
+  phoneNotMobile: 'Код не мобильного оператора — проверьте номер',
 
   shift: 'Смена',
   noShift: 'Смена не открыта',
@@ -209,6 +209,25 @@ export const ru: Record<DictKey, string> = {
   extNeedAddress: 'Укажите адрес',
   extNeedAggregator: 'Выберите агрегатор',
   extSending: 'Отправка…',
+
+  tableLoadFailed: 'Не удалось загрузить стол',
+  tableLoadHint: 'Чек не показан, и блюда не добавляются, пока стол не загрузится.',
+  reload: 'Загрузить снова',
+  billPrintFailed: 'Счёт не напечатан: принтер не ответил, счёт в очереди',
+  billSent: 'Счёт отправлен на принтер',
+  errUnreachable: 'Кассовый сервер не ответил',
+  errPosUnreachable: 'Кассовый сервер (tormod) не ответил',
+  errBadFormat: 'Неверный формат ответа',
+  errStatus: 'Ошибка {n}',
+  rr_guest: 'Гость недоволен',
+  rr_mistake: 'Ошибка оплаты',
+  rr_twice: 'Оплачено дважды',
+  rr_quality: 'Качество',
+  zOpenTables: 'Останутся открытые столы: {n}. Всё равно закрыть смену?',
+  zCloseAnyway: 'Да, закрыть',
+  zClosedTitle: 'Смена #{n} закрыта',
+  zOpenLeft: 'Открытые столы остались',
+  done2: 'Готово',
 
   login: 'Войти',
   logout: 'Выйти',

@@ -159,7 +159,7 @@ export const uz = {
   src_POS: 'Kassa',
 
   // Guests: the number check before any lookup
-  phoneNotMobile: "Bu raqam O'zbekiston mobil raqami emas",
+  phoneNotMobile: 'Mobil operator kodi emas — raqamni tekshiring',
 
   // Shift, closed checks and refunds
   shift: 'Smena',
@@ -220,6 +220,27 @@ export const uz = {
   extNeedAddress: 'Manzilni kiriting',
   extNeedAggregator: 'Agregatorni tanlang',
   extSending: 'Yuborilmoqda…',
+
+  // A table that could not be loaded, the bill's print outcome, refunds and the Z report.
+  tableLoadFailed: "Stolni yuklab bo'lmadi",
+  tableLoadHint: "Stol yuklanmaguncha chek ko'rsatilmaydi va taom qo'shilmaydi.",
+  reload: 'Qayta yuklash',
+  billPrintFailed: 'Hisob chiqmadi: printer javob bermadi, hisob navbatda',
+  billSent: 'Hisob printerga yuborildi',
+  // The station's own failure texts.
+  errUnreachable: 'Kassa serveri javob bermadi',
+  errPosUnreachable: 'Kassa serveri (tormod) javob bermadi',
+  errBadFormat: "Javob formati noto'g'ri",
+  errStatus: 'Xato {n}',
+  rr_guest: "Mehmon rozi bo'lmadi",
+  rr_mistake: "Xato to'lov",
+  rr_twice: "Ikki marta to'langan",
+  rr_quality: 'Sifat',
+  zOpenTables: 'Ochiq stollar qoladi: {n}. Smena baribir yopilsinmi?',
+  zCloseAnyway: 'Ha, yopish',
+  zClosedTitle: 'Smena #{n} yopildi',
+  zOpenLeft: 'Ochiq qolgan stollar',
+  done2: 'Tayyor',
 
   // Kept in both dictionaries; no screen looks these up today.
   login: 'Kirish',

@@ -73,7 +73,8 @@ function dispatch(data: string): void {
   callAll(handlers, event)
 }
 
-async function pollStatus(): Promise<void> {
+/** Asks for the status now, e.g. right after a print that the server says has failed. */
+export async function pollStatus(): Promise<void> {
   try {
     appState.status = await api.status()
   } catch {

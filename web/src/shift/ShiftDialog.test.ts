@@ -110,7 +110,35 @@ describe('ShiftDialog', () => {
     await flushPromises()
     expect(pos.sent('POST /api/shift/close')).toEqual([{ cash: 250 }, { cash: 250 }])
     expect(toast()).toEqual({ msg: 'Smena yopildi', bad: false })
+    // The count stays on screen against what was expected until the cashier is done.
+    expect(dialog.emitted('close')).toBeUndefined()
+    expect(dialog.find('[data-test=z-diff]').text()).toBe('Farq\u22121')
+    await button(dialog, 'Tayyor').trigger('click')
     expect(dialog.emitted('close')).toHaveLength(1)
+  })
+
+  test('closing with tables open asks once more, then shows what was left open', async () => {
+    const open = { ...report, openChecks: 3 }
+    pos.reply('GET /api/shift', ok({ report: open }))
+    pos.reply('GET /api/checks/closed', ok({ items: [] }))
+    pos.reply(
+      'POST /api/shift/close',
+      ok({ report: { ...open, shift: { ...open.shift, closedAt: 'x' } } }),
+    )
+    const dialog = await openDialog()
+    await button(dialog, 'Smenani yopish').trigger('click')
+    await button(dialog, 'Yopish (Z-hisobot)').trigger('click')
+    expect(pos.sent('POST /api/shift/close')).toEqual([])
+    expect(dialog.find('[data-test=z-open-tables]').text()).toContain('Ochiq stollar qoladi: 3')
+    await button(dialog, 'Orqaga').trigger('click')
+    await button(dialog, 'Smenani yopish').trigger('click')
+    expect(dialog.find('[data-test=z-open-tables]').exists()).toBe(false) // asked anew
+    await button(dialog, 'Yopish (Z-hisobot)').trigger('click')
+    await button(dialog, 'Ha, yopish').trigger('click')
+    await flushPromises()
+    expect(pos.sent('POST /api/shift/close')).toEqual([{ cash: 251 }])
+    expect(dialog.find('[data-test=z-diff]').text()).toBe('Farq0')
+    expect(dialog.find('[data-test=z-open-left]').text()).toBe('Ochiq qolgan stollar3')
   })
 
   test('a shift closed on another station meanwhile: its message, then no shift', async () => {
@@ -149,9 +177,25 @@ describe('ShiftDialog', () => {
     await button(dialog, 'Qaytarish').trigger('click')
     const danger = () => dialog.find('[data-test=refund-form] .btn.danger')
     expect(danger().attributes('disabled')).toBeDefined()
-    await dialog.find('[data-test=refund-form] input').setValue('   ')
-    expect(danger().attributes('disabled')).toBeDefined()
-    await dialog.find('[data-test=refund-form] input').setValue('  Sovuq keldi ')
+    // The list gives way to the form: the cashier's eyes are already there.
+    expect(dialog.find('[data-test=closed-check]').exists()).toBe(false)
+    // A preset is one tap; the first key typed after it starts a reason of one's own.
+    const presets = () => dialog.findAll('[data-test=refund-preset]')
+    expect(presets().map((p) => p.text())).toEqual([
+      "Mehmon rozi bo'lmadi",
+      "Xato to'lov",
+      "Ikki marta to'langan",
+      'Sifat',
+    ])
+    await presets()[3]!.trigger('click')
+    expect(presets()[3]!.classes()).toContain('on')
+    expect(danger().attributes('disabled')).toBeUndefined()
+    await button(dialog, '␣').trigger('click')
+    expect(presets()[3]!.classes()).not.toContain('on')
+    expect(danger().attributes('disabled')).toBeDefined() // spaces only
+    for (const key of 'Sovuq') await button(dialog, key).trigger('click')
+    const reasonBox = () => dialog.find('[data-test=refund-reason]').text()
+    expect(reasonBox()).toBe('Sovuq|')
 
     // Two taps while the first request is under way send one request.
     await danger().trigger('click')
@@ -159,10 +203,7 @@ describe('ShiftDialog', () => {
     firstTry.release(fail(500, 'Xato 500'))
     await flushPromises()
     expect(toast()).toEqual({ msg: 'Xato 500', bad: true })
-    expect(dialog.find('[data-test=refund-form] input').element).toHaveProperty(
-      'value',
-      '  Sovuq keldi ',
-    )
+    expect(reasonBox()).toBe('Sovuq|')
 
     const prompt = () => dialog.findComponent({ name: 'PinPrompt' })
     const enterPin = async (digits: string) => {
@@ -181,11 +222,11 @@ describe('ShiftDialog', () => {
     expect(prompt().exists()).toBe(false)
 
     expect(pos.sent(refundUrl)).toEqual([
-      { reason: 'Sovuq keldi', managerPin: '' },
-      { reason: 'Sovuq keldi', managerPin: '' },
-      { reason: 'Sovuq keldi', managerPin: '' },
-      { reason: 'Sovuq keldi', managerPin: '1234' },
-      { reason: 'Sovuq keldi', managerPin: '9999' },
+      { reason: 'Sovuq', managerPin: '' },
+      { reason: 'Sovuq', managerPin: '' },
+      { reason: 'Sovuq', managerPin: '' },
+      { reason: 'Sovuq', managerPin: '1234' },
+      { reason: 'Sovuq', managerPin: '9999' },
     ])
     expect(toast()).toEqual({ msg: 'Chek qaytarildi', bad: false })
     expect(dialog.find('[data-test=refund-form]').exists()).toBe(false)

@@ -1,5 +1,13 @@
 import { describe, expect, test } from 'vitest'
-import { capitalDue, pressBackspace, pressLetter, pressSpace, typeChar } from './textPadKeys'
+import {
+  capitalDue,
+  LAYOUTS,
+  MAX_ROW_KEYS,
+  pressBackspace,
+  pressLetter,
+  pressSpace,
+  typeChar,
+} from './textPadKeys'
 
 type Step = string // a letter, ' ' for the space key, '⌫' for backspace
 
@@ -55,5 +63,25 @@ describe('spaces and limits', () => {
     expect(typeChar('', 'a', 'name')).toBe('a')
     expect(typeChar('Ali', ' ', 'name')).toBe('Ali ')
     expect(typeChar('Ali ', ' ', 'name')).toBe('Ali ')
+  })
+})
+
+describe('layouts', () => {
+  const russian = 'абвгдеёжзийклмнопрстуфхцчшщъыьэюя'
+  test.each(Object.entries(LAYOUTS))('%s: no row is wider than ten 48 px keys', (_, layout) => {
+    for (const row of [layout.digits ?? '', ...layout.latin, ...layout.cyrillic]) {
+      expect(row.length).toBeLessThanOrEqual(MAX_ROW_KEYS)
+    }
+  })
+  test.each(Object.entries(LAYOUTS))('%s: every letter of both alphabets is there', (_, layout) => {
+    const keys = (rows: string[]) => new Set([...rows.join(''), ...layout.extra])
+    for (const ch of russian + 'ўқғҳ') expect(keys(layout.cyrillic)).toContain(ch)
+    for (const ch of "abcdefghijklmnopqrstuvwxyz'") expect(keys(layout.latin)).toContain(ch)
+  })
+  test('an address takes its signs in either alphabet', () => {
+    for (const rows of [LAYOUTS.address.latin, LAYOUTS.address.cyrillic]) {
+      const keys = new Set([...rows.join(''), ...LAYOUTS.address.extra])
+      for (const ch of ',.-/') expect(keys).toContain(ch)
+    }
   })
 })

@@ -4,24 +4,29 @@ export interface TextPadLayout {
   digits: string | null
   latin: string[]
   cyrillic: string[]
+  /** Signs beside the space bar, in both alphabets. */
+  extra: string
   maxLength: number
-  maxKeyWidth: number
 }
+
+/** No row holds more keys than this: ten keys of 48 px fit a phone-wide drawer. */
+export const MAX_ROW_KEYS = 10
 
 export const LAYOUTS: Record<TextPadKind, TextPadLayout> = {
   name: {
     digits: null,
     latin: ['qwertyuiop', 'asdfghjkl', "zxcvbnm'"],
-    cyrillic: ['йцукенгшщзх', 'фывапролджэ', 'ячсмитьбюё', 'ўқғҳъ'],
+    // The 37 letters wrap at ten a row, in the order of the familiar ЙЦУКЕН rows.
+    cyrillic: ['йцукенгшщз', 'хъфывапрол', 'джэячсмить', 'бюёўқғҳ'],
+    extra: '',
     maxLength: 60,
-    maxKeyWidth: 42,
   },
   address: {
     digits: '1234567890',
-    latin: ['qwertyuiop', "asdfghjkl'", 'zxcvbnm,.-/'],
-    cyrillic: ['йцукенгшщзхъ', 'фывапролджэё', 'ячсмитьбю,.-', 'ўқғҳ/'],
+    latin: ['qwertyuiop', "asdfghjkl'", 'zxcvbnm,.-'],
+    cyrillic: ['йцукенгшщз', 'хъфывапрол', 'джэёячсмит', 'ьбюўқғҳ,.-'],
+    extra: '/',
     maxLength: 200,
-    maxKeyWidth: 46,
   },
 }
 
