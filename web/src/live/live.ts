@@ -12,7 +12,7 @@ const POLL_MS = 10000
  * still counts when it comes): with a poll every 10 s, a POS server that went silent shows
  * within 15 s, not only when the read gives up.
  */
-export const SILENT_POLL_MS = 4000
+export const SILENT_POLL_MS = 3000
 /** While offline the status is asked this soon after the last answer, so that online shows within seconds of the server's return. */
 export const RECOVERY_POLL_MS = 2000
 /**
