@@ -91,6 +91,48 @@ async function relayed(name: string, stage: (relay: Relay) => void): Promise<voi
   await sim.stop()
 }
 
+/** From a frozen POS server to the page opening its event stream afresh. */
+async function deadStream(): Promise<void> {
+  const sim = await startSim()
+  const relay = await startRelay(Number(new URL(sim.url).port))
+  const launcher = await startLauncher(relay.url)
+  const browser = await launchBrowser()
+  const page = await (await browser.newContext({ viewport: WIDE })).newPage()
+  await page.addInitScript(() => {
+    const Native = window.EventSource
+    const w = window as unknown as { streamsOpened: number }
+    w.streamsOpened = 0
+    window.EventSource = class extends Native {
+      constructor(url: string | URL, init?: EventSourceInit) {
+        super(url, init)
+        w.streamsOpened++
+      }
+    }
+  })
+  await page.goto(launcher.url)
+  await tapPin(page, '1111')
+  await page.locator('.oc').first().waitFor()
+  const opened = () =>
+    page.evaluate(() => (window as unknown as { streamsOpened: number }).streamsOpened)
+  const first = await opened()
+  const start = Date.now()
+  relay.freeze()
+  let result = `none within ${LIMIT_MS / 1000} s`
+  while (Date.now() - start < LIMIT_MS) {
+    if ((await opened()) > first) {
+      result = `${Date.now() - start} ms`
+      break
+    }
+    await new Promise((r) => setTimeout(r, 250))
+  }
+  console.log(`stream silent, status failing\tstream opened again: ${result}`)
+  relay.thaw()
+  await browser.close()
+  launcher.stop()
+  await relay.stop()
+  await sim.stop()
+}
+
 async function droppedConnect(): Promise<void> {
   // A listener with a full backlog: the kernel drops further connection attempts.
   const holder = spawn('python3', [
@@ -124,5 +166,6 @@ const rows: [string, () => Promise<void>][] = [
   ['refused', () => relayed('refused', (r) => r.fail('refuse'))],
   ['reset', () => relayed('reset', (r) => r.fail('reset'))],
   ['hung', () => relayed('hung mid-answer', (r) => r.fail('hang'))],
+  ['stream', deadStream],
 ]
 for (const [key, run] of rows) if (!only || only.includes(key)) await run()

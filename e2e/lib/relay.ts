@@ -35,18 +35,24 @@ export async function startRelay(targetPort: number): Promise<Relay> {
     from.on('end', () => to.end())
     from.on('close', () => to.destroy())
   }
-  /** Passes on the answer's head and one byte more, then holds the rest. */
-  const joinHung = (from: Socket, to: Socket) => {
+  /**
+   * Passes the POS server's bytes on; once hung, only the head of the next answer and one byte
+   * more, then nothing (an event stream's next events hold no head: they stop at once).
+   */
+  const joinAnswers = (from: Socket, to: Socket) => {
     let seen = Buffer.alloc(0)
-    let done = false
+    let stuck = false
     from.on('data', (bytes) => {
-      if (done) return
+      if (failing !== 'hang') return void to.write(bytes)
+      if (stuck) return
       seen = Buffer.concat([seen, bytes])
       const end = seen.indexOf('\r\n\r\n')
       if (end < 0 || seen.length < end + 5) return
       to.write(seen.subarray(0, end + 5))
-      done = true
+      stuck = true
     })
+    from.on('end', () => failing !== 'hang' && to.end())
+    from.on('close', () => failing !== 'hang' && to.destroy())
   }
   const server: Server = createServer((page) => {
     if (failing === 'reset') {
@@ -58,8 +64,7 @@ export async function startRelay(targetPort: number): Promise<Relay> {
     hold(page)
     hold(pos)
     join(page, pos)
-    if (failing === 'hang') joinHung(pos, page)
-    else join(pos, page)
+    joinAnswers(pos, page)
   })
   server.listen(0, '127.0.0.1')
   await new Promise((resolve) => server.once('listening', resolve))
@@ -77,6 +82,7 @@ export async function startRelay(targetPort: number): Promise<Relay> {
     fail: (how) => {
       if (how === 'refuse') server.close()
       else failing = how
+      if (how === 'hang') return
       for (const s of sockets) {
         if (how === 'reset') s.resetAndDestroy()
         else s.destroy()

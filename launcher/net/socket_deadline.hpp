@@ -20,10 +20,9 @@ class socketDeadline {
             socket.close(ignored);
         });
     }
-    ~socketDeadline() {
-        state_->over = true;
-        timer_.cancel();
-    }
+    // The timer's own end cancels its wait; `over` covers a wait that has already finished and
+    // whose handler is still to run.
+    ~socketDeadline() { state_->over = true; }
     socketDeadline(const socketDeadline&) = delete;
     socketDeadline& operator=(const socketDeadline&) = delete;
 

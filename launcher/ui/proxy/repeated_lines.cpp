@@ -40,8 +40,7 @@ std::optional<repeatedLines::clock::time_point> repeatedLines::nextDue() const {
 }
 
 std::string repeatedLines::summary(const std::string& line, int repeats) const {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(window_).count() / 1000.0;
+    const double seconds = std::chrono::duration<double>(window_).count();
     char span[32];
     std::snprintf(span, sizeof span, "%g", seconds);
     return line + " (" + std::to_string(repeats) + " more in " + span + " s)";
