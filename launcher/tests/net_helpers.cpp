@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -114,6 +116,50 @@ int unusedPort() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
     close(fd);
     return ntohs(address.sin_port);
+}
+
+fullListener::fullListener() {
+    listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    // A backlog of 0 holds one finished connection; with it taken by the filler, the system
+    // drops every further attempt's first packet.
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_, 0) != 0)
+        throw std::system_error(errno, std::generic_category(), "fullListener");
+    socklen_t length = sizeof address;
+    getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    fillerFd_ = connectTo(port_);
+}
+
+fullListener::~fullListener() {
+    close(fillerFd_);
+    close(listenFd_);
+}
+
+stderrCapture::stderrCapture() {
+    std::fflush(stderr);
+    char name[] = "/tmp/tormo-log-XXXXXX";
+    file_ = mkstemp(name);
+    unlink(name);
+    saved_ = dup(2);
+    dup2(file_, 2);
+}
+
+stderrCapture::~stderrCapture() {
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+    close(file_);
+}
+
+std::string stderrCapture::text() const {
+    std::string text;
+    char buffer[4096];
+    off_t at = 0;
+    for (ssize_t n; (n = pread(file_, buffer, sizeof buffer, at)) > 0; at += n)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
 }
 
 int connectTo(int port) {

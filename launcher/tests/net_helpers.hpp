@@ -49,6 +49,37 @@ std::string readHead(int fd);
 // A port on 127.0.0.1 on which nothing listens (bound once, then closed).
 int unusedPort();
 
+// A listener on 127.0.0.1 that takes no connection: its backlog is full, so a further attempt
+// to connect is dropped unanswered, as a host that is switched off or behind a pulled cable
+// drops it. The attempt is left waiting for the connecting side's own limit.
+class fullListener {
+  public:
+    fullListener();
+    ~fullListener();
+    fullListener(const fullListener&) = delete;
+    fullListener& operator=(const fullListener&) = delete;
+    int port() const { return port_; }
+
+  private:
+    int listenFd_ = -1;
+    int fillerFd_ = -1;
+    int port_ = 0;
+};
+
+// Captures what this process writes to standard error (the launcher's log) while it lives.
+class stderrCapture {
+  public:
+    stderrCapture();
+    ~stderrCapture();
+    stderrCapture(const stderrCapture&) = delete;
+    stderrCapture& operator=(const stderrCapture&) = delete;
+    std::string text() const;
+
+  private:
+    int saved_ = -1;
+    int file_ = -1;
+};
+
 // Connects to 127.0.0.1:port; -1 on failure.
 int connectTo(int port);
 

@@ -8,6 +8,7 @@ add_executable(portable_tests
   ui_logic_test.cpp
   frontend_test.cpp
   proxy_rules_test.cpp
+  repeated_lines_test.cpp
   http_date_test.cpp
   browser_args_test.cpp
   runtime_installer_test.cpp

@@ -6,6 +6,7 @@
 
 #include "platform/tls_trust.hpp"
 #include "ui/proxy/connection_pool.hpp"
+#include "ui/proxy/proxy_log.hpp"
 #include "ui/proxy/upstream_connect.hpp"
 #include "ui/proxy/upstream_exchange.hpp"
 #include "ui/proxy_rules.hpp"
@@ -15,11 +16,15 @@
 namespace {
 
 struct proxyState {
+    explicit proxyState(const upstreamTarget& target, const proxyLimits& limits)
+        : target(target), limits(limits), pool(limits.idleInPool), log(limits.repeatWindow) {}
     upstreamTarget target;
+    proxyLimits limits;
     // Only for a POS server reached over HTTPS: setting up a TLS context alone brings some
     // 2.5 MB of the TLS libraries into memory.
     std::unique_ptr<ssl::context> tls;
     connectionPool pool;
+    proxyLog log;
 };
 
 asio::awaitable<void> refuseTooLarge(exchange& ex) {
@@ -29,14 +34,38 @@ asio::awaitable<void> refuseTooLarge(exchange& ex) {
     co_await writeAnswer(ex, refused);
 }
 
-asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
-    if (ex.request().method() == http::verb::connect) {
+// The one place where a failed try becomes what the page gets: one more try, a 502, or its
+// connection cut; a 502 and a cut each leave a log line.
+asio::awaitable<void> answerFailure(exchange& ex, proxyState& state, const upstreamFailure& failure,
+                                    verdict outcome) {
+    switch (outcome) {
+    case verdict::badGateway:
+        if (!failure.pageSide) // the POS server's failures are logged, not the page's own
+            state.log.failed(ex, failure, failureOutcome::badGateway);
         co_await proxyErrorHandler(ex);
-        co_return;
+        break;
+    case verdict::cut:
+        state.log.failed(ex, failure, failureOutcome::cut);
+        break;
+    case verdict::pageGone:
+    case verdict::retry:
+        ex.keepAlive = false; // nobody is left to answer
+        break;
     }
+}
+
+std::string targetAddress(const upstreamTarget& target) {
+    return target.host.find(':') == std::string::npos ? target.host + ":" + target.port
+                                                      : "[" + target.host + "]:" + target.port;
+}
+
+asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
     const upstreamTarget& target = state.target;
-    if ((target.scheme != "http" && target.scheme != "https") || target.host.empty()) {
-        co_await proxyErrorHandler(ex);
+    const upstreamFailure notPassedOn{failReason::notPassedOn, failStep::connecting,
+                                      targetAddress(target)};
+    if (ex.request().method() == http::verb::connect ||
+        (target.scheme != "http" && target.scheme != "https") || target.host.empty()) {
+        co_await answerFailure(ex, state, notPassedOn, verdict::badGateway);
         co_return;
     }
     bool tooLarge = false;
@@ -46,44 +75,42 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
         co_return;
     }
     if (!out) {
-        co_await proxyErrorHandler(ex);
+        co_await answerFailure(ex, state, notPassedOn, verdict::badGateway);
         co_return;
     }
     const bool canReplay = replayable(
         ex.request().method_string(), out->hasBody,
         ex.request().count("Idempotency-Key") + ex.request().count("X-Idempotency-Key") > 0);
 
-    for (int tries = 0; tries < 2; ++tries) {
-        auto connection = state.pool.take();
-        if (!connection)
-            connection = co_await connectUpstream(target, state.tls.get());
-        if (!connection)
-            break;
+    for (bool retried = false;; retried = true) {
+        auto connection = retried ? nullptr : state.pool.take();
+        if (!connection) {
+            auto connected = co_await connectUpstream(target, state.tls.get(), state.limits);
+            if (!connected) {
+                co_await answerFailure(ex, state, connected.error(),
+                                       decide(connected.error(), false));
+                co_return;
+            }
+            connection = std::move(*connected);
+        }
         // A reused connection may have been closed by the POS server in the meantime; such a
-        // failure before any answer byte is worth one more try on a fresh connection.
+        // failure before any answer byte is worth one more try, on a fresh connection (which is
+        // never tried again).
         const bool mayRetry = connection->reused && canReplay;
-        bool reusable = false;
-        attempt result = co_await std::visit(
-            [&](auto& upstream) {
-                return exchangeOn(ex, *connection, upstream, *out, mayRetry, reusable);
-            },
+        attemptEnd end = co_await std::visit(
+            [&](auto& upstream) { return exchangeOn(ex, *connection, upstream, *out, mayRetry); },
             connection->stream);
-        switch (result) {
-        case attempt::retry:
-            continue;
-        case attempt::done:
-            if (reusable)
+        if (!end.failure) {
+            if (end.reusable)
                 state.pool.give(std::move(connection));
             co_return;
-        case attempt::abandoned:
-            ex.keepAlive = false; // nobody is left to answer
-            co_return;
-        case attempt::failed:
-            break;
         }
-        break;
+        const verdict outcome = decide(*end.failure, mayRetry);
+        if (outcome == verdict::retry)
+            continue;
+        co_await answerFailure(ex, state, *end.failure, outcome);
+        co_return;
     }
-    co_await proxyErrorHandler(ex);
 }
 
 } // namespace
@@ -96,8 +123,7 @@ asio::awaitable<void> proxyErrorHandler(exchange& ex) {
 }
 
 std::function<asio::awaitable<void>(exchange&)> makeProxy(const upstreamTarget& target) {
-    auto state = std::make_shared<proxyState>();
-    state->target = target;
+    auto state = std::make_shared<proxyState>(target, currentProxyLimits());
     // Reading the system's certificate authorities takes tens of milliseconds of start-up:
     // only a POS server reached over HTTPS needs them.
     if (target.scheme == "https") {

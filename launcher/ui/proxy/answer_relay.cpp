@@ -1,6 +1,5 @@
 #include "ui/proxy/answer_relay.hpp"
 
-#include "log.hpp"
 #include "ui/http_date.hpp"
 #include "ui/http_read.hpp"
 #include "ui/proxy/piece_buffer.hpp"
@@ -10,8 +9,7 @@
 
 namespace {
 
-void cutAfterStart(exchange& ex, const boost::system::error_code& ec) {
-    logLine("reverse proxy: read error during body copy: " + ec.message());
+void cutAfterStart(exchange& ex) {
     // Cut the page's connection without a proper end, so that it sees a network error.
     // What was already written still reaches the page; the missing end tells it the rest is lost.
     ex.keepAlive = false;
@@ -22,18 +20,22 @@ void cutAfterStart(exchange& ex, const boost::system::error_code& ec) {
 
 // The POS server's answer broke off after it had begun. Unless the page has gone already, it is
 // cut, its head sent first when nothing has reached it yet.
-asio::awaitable<void> breakOff(exchange& ex, http::response<http::buffer_body>& response,
-                               http::response_serializer<http::buffer_body>& serializer,
-                               bool headSent, bool pageGone, const boost::system::error_code& ec) {
+asio::awaitable<relayEnd> breakOff(exchange& ex, http::response<http::buffer_body>& response,
+                                   http::response_serializer<http::buffer_body>& serializer,
+                                   bool headSent, bool pageGone,
+                                   const boost::system::error_code& ec) {
     ex.keepAlive = false;
+    upstreamFailure failure{reasonOf(ec), failStep::relaying};
+    failure.pageSide = pageGone;
     if (pageGone)
-        co_return;
+        co_return relayEnd{false, failure};
     if (!headSent) {
         response.body().data = nullptr;
         response.body().more = true;
         co_await http::async_write_header(ex.stream, serializer, noThrow);
     }
-    cutAfterStart(ex, ec);
+    cutAfterStart(ex);
+    co_return relayEnd{false, failure};
 }
 
 // What the next read of the answer asks for, from the body bytes the last read left waiting. While
@@ -48,7 +50,7 @@ std::size_t nextReadRoom(const beast::flat_buffer& buffer, std::size_t lastRoom)
 } // namespace
 
 template <class Stream>
-asio::awaitable<bool>
+asio::awaitable<relayEnd>
 relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
             http::response_parser<http::buffer_body>& parser, watchScope& watch) {
     // The answer goes to the page as the parser holds it, less what is not the page's: no copy
@@ -100,7 +102,7 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
         if (headerError)
             ex.keepAlive = false;
-        co_return !headerError && parser.is_done() && parser.keep_alive();
+        co_return relayEnd{!headerError && parser.is_done() && parser.keep_alive(), std::nullopt};
     }
 
     // When body bytes came with the head (a small answer), head and body leave in one write;
@@ -112,7 +114,7 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
         if (headerError) {
             ex.keepAlive = false;
-            co_return false;
+            co_return relayEnd{};
         }
         headSent = true;
     }
@@ -128,10 +130,9 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         if (room == 0 && upstreamBuffer.size() == 0 && upstreamBuffer.capacity() > 1024)
             upstreamBuffer.shrink_to_fit();
         auto [readError, r] = co_await httpRead::readSome(upstream, upstreamBuffer, parser, room);
-        if (readError && readError != http::error::need_buffer) {
-            co_await breakOff(ex, response, serializer, headSent, watch.pageGone(), readError);
-            co_return false;
-        }
+        if (readError && readError != http::error::need_buffer)
+            co_return co_await breakOff(ex, response, serializer, headSent, watch.pageGone(),
+                                        readError);
         if (readError != http::error::need_buffer)
             continue;
         room = nextReadRoom(upstreamBuffer, room);
@@ -139,10 +140,9 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         parser.get().body().data = piece.data();
         parser.get().body().size = pieceBuffer::size();
         auto [parseError, p] = co_await httpRead::readSome(upstream, upstreamBuffer, parser);
-        if (parseError && parseError != http::error::need_buffer) {
-            co_await breakOff(ex, response, serializer, headSent, watch.pageGone(), parseError);
-            co_return false;
-        }
+        if (parseError && parseError != http::error::need_buffer)
+            co_return co_await breakOff(ex, response, serializer, headSent, watch.pageGone(),
+                                        parseError);
         if (parser.is_done())
             watch.disarm();
         std::size_t got = pieceBuffer::size() - parser.get().body().size;
@@ -154,7 +154,7 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         auto [writeError, w] = co_await http::async_write(ex.stream, serializer, noThrow);
         if (writeError && writeError != http::error::need_buffer) {
             ex.keepAlive = false; // the page went away
-            co_return false;
+            co_return relayEnd{};
         }
         headSent = true;
     }
@@ -165,13 +165,13 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
     auto [endError, e] = co_await http::async_write(ex.stream, serializer, noThrow);
     if (endError)
         ex.keepAlive = false;
-    co_return parser.keep_alive();
+    co_return relayEnd{parser.keep_alive(), std::nullopt};
 }
 
-template asio::awaitable<bool> relayAnswer<plainStream>(exchange&, plainStream&,
-                                                        beast::flat_buffer&,
-                                                        http::response_parser<http::buffer_body>&,
-                                                        watchScope&);
-template asio::awaitable<bool> relayAnswer<tlsStream>(exchange&, tlsStream&, beast::flat_buffer&,
-                                                      http::response_parser<http::buffer_body>&,
-                                                      watchScope&);
+template asio::awaitable<relayEnd>
+relayAnswer<plainStream>(exchange&, plainStream&, beast::flat_buffer&,
+                         http::response_parser<http::buffer_body>&, watchScope&);
+template asio::awaitable<relayEnd> relayAnswer<tlsStream>(exchange&, tlsStream&,
+                                                          beast::flat_buffer&,
+                                                          http::response_parser<http::buffer_body>&,
+                                                          watchScope&);

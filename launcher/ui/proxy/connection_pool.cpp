@@ -13,8 +13,9 @@ bool nothingUnread(upstreamConnection& connection) {
 } // namespace
 
 std::unique_ptr<upstreamConnection> connectionPool::take() {
+    closeIdle();
     while (!idle_.empty()) {
-        auto connection = std::move(idle_.back());
+        auto connection = std::move(idle_.back().connection);
         idle_.pop_back();
         if (nothingUnread(*connection)) {
             connection->reused = true;
@@ -32,5 +33,30 @@ void connectionPool::give(std::unique_ptr<upstreamConnection> connection) {
         return; // closed here
     if (idle_.size() >= maxIdleConnections)
         idle_.pop_front();
-    idle_.push_back(std::move(connection));
+    auto executor = connection->socket().get_executor();
+    idle_.push_back({std::move(connection), clock::now()});
+    armSweep(executor);
+}
+
+void connectionPool::closeIdle() {
+    const auto now = clock::now();
+    while (!idle_.empty() && now - idle_.front().since >= idleLimit_)
+        idle_.pop_front();
+}
+
+void connectionPool::armSweep(const asio::any_io_executor& executor) {
+    if (armed_ || idle_.empty())
+        return;
+    if (!sweep_)
+        sweep_.emplace(executor);
+    armed_ = true;
+    sweep_->expires_at(idle_.front().since + idleLimit_);
+    // The pool owns the timer: when the pool goes, the wait is cancelled with it.
+    sweep_->async_wait([this, executor](const boost::system::error_code& ec) {
+        if (ec)
+            return; // cancelled: the pool may be gone
+        armed_ = false;
+        closeIdle();
+        armSweep(executor);
+    });
 }

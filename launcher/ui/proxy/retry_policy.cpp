@@ -5,18 +5,22 @@
 #include <boost/beast/http/error.hpp>
 
 bool isConnectionLoss(const boost::system::error_code& ec) {
-    namespace asio = boost::asio;
-    return ec == boost::beast::http::error::end_of_stream || ec == asio::error::eof ||
-           ec == asio::error::connection_reset || ec == asio::error::broken_pipe ||
-           ec == asio::error::connection_aborted || ec == asio::ssl::error::stream_truncated;
+    const failReason reason = reasonOf(ec);
+    return reason == failReason::closed || reason == failReason::reset;
 }
 
-bool retryAfterSendFailure(bool mayRetry, const boost::system::error_code& ec) {
-    return mayRetry && isConnectionLoss(ec);
-}
-
-bool retryAfterNoAnswer(bool mayRetry, const boost::system::error_code& ec, std::size_t unread) {
+verdict decide(const upstreamFailure& failure, bool mayRetry) {
+    // The page's request broke off while it was passed on: the page may still read an answer.
+    if (failure.pageSide)
+        return failure.step == failStep::sending ? verdict::badGateway : verdict::pageGone;
+    if (failure.step == failStep::relaying)
+        return verdict::cut;
     // A reset counts as well as an orderly end: a POS server that closed the connection just
     // before our request reached it answers that request with a reset.
-    return mayRetry && isConnectionLoss(ec) && unread == 0;
+    const bool lost = failure.reason == failReason::closed || failure.reason == failReason::reset;
+    const bool beforeAnyAnswer = failure.step == failStep::sending ||
+                                 (failure.step == failStep::readingAnswer && failure.nothingRead);
+    if (mayRetry && lost && beforeAnyAnswer)
+        return verdict::retry;
+    return verdict::badGateway;
 }

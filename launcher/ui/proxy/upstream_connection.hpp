@@ -31,6 +31,7 @@ struct upstreamConnection {
     std::variant<plainStream, tlsStream> stream;
     beast::flat_buffer buffer;
     bool reused = false;
+    std::string address; // the POS server's address as connected, "host:port", for the log
 
     tcp::socket& socket() {
         return std::visit([](auto& s) -> tcp::socket& { return rawSocket(s); }, stream);

@@ -10,16 +10,34 @@
 #include <optional>
 #include <vector>
 
+namespace {
+
+upstreamFailure failureOn(const upstreamConnection& connection, const boost::system::error_code& ec,
+                          failStep step) {
+    return {reasonOf(ec), step, connection.address};
+}
+
+upstreamFailure pageFailure(failStep step = failStep::readingAnswer) {
+    upstreamFailure failure;
+    failure.step = step;
+    failure.pageSide = true;
+    return failure;
+}
+
+} // namespace
+
 template <class Stream>
-asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection, Stream& upstream,
-                                    outgoing& out, bool mayRetry, bool& reusable) {
+asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connection,
+                                       Stream& upstream, outgoing& out, bool mayRetry) {
     bool pageFailed = false;
     auto sendError = co_await sendRequest(ex, upstream, out, pageFailed);
+    std::optional<upstreamFailure> sendFailure;
     if (sendError) {
         if (pageFailed)
-            co_return attempt::failed;
-        if (retryAfterSendFailure(mayRetry, sendError))
-            co_return attempt::retry;
+            co_return attemptEnd{pageFailure(failStep::sending), false};
+        sendFailure = failureOn(connection, sendError, failStep::sending);
+        if (decide(*sendFailure, mayRetry) == verdict::retry)
+            co_return attemptEnd{sendFailure, false};
         // The POS server stopped taking the request, perhaps because it has answered already
         // (a 401 to an upload, then closed): that answer is the page's. Without one: a failure.
         // The rest of the page's body will not be read, so its connection ends after this.
@@ -39,10 +57,12 @@ asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection
         auto ec = co_await httpRead::readHeader(upstream, connection.buffer, *parser);
         if (ec) {
             if (watch->pageGone())
-                co_return attempt::abandoned;
-            if (!sendError && retryAfterNoAnswer(mayRetry, ec, connection.buffer.size()))
-                co_return attempt::retry;
-            co_return attempt::failed;
+                co_return attemptEnd{pageFailure(), false};
+            if (sendFailure)
+                co_return attemptEnd{sendFailure, false};
+            auto failure = failureOn(connection, ec, failStep::readingAnswer);
+            failure.nothingRead = !parser->got_some() && connection.buffer.size() == 0;
+            co_return attemptEnd{failure, false};
         }
         unsigned status = parser->get().result_int();
         if (status == 101 || status < 100 || status >= 200)
@@ -59,7 +79,9 @@ asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection
         std::string protocol(parser->get()[http::field::upgrade]);
         if (sendError || !out.upgrade || !hasToken(tokens, "upgrade") ||
             !printableAscii(protocol) || !equalsIgnoringCase(protocol, out.upgradeProtocol))
-            co_return attempt::failed;
+            co_return attemptEnd{
+                upstreamFailure{failReason::badAnswer, failStep::readingAnswer, connection.address},
+                false};
         // From here each side's end is passed on as a half-close, not as a reason to cut.
         watch.reset();
         // The upgrade answer goes to the page as it is, with its Connection and Upgrade.
@@ -69,18 +91,23 @@ asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection
         auto [ec, n] = co_await http::async_write(ex.stream, switching, noThrow);
         if (ec) {
             ex.keepAlive = false;
-            co_return attempt::done;
+            co_return attemptEnd{};
         }
         co_await tunnel(ex, upstream, connection.buffer);
-        co_return attempt::done;
+        co_return attemptEnd{};
     }
 
-    reusable = co_await relayAnswer(ex, upstream, connection.buffer, *parser, *watch) &&
-               !sendError && !watch->pageGone();
-    co_return watch->pageGone() ? attempt::abandoned : attempt::done;
+    relayEnd relayed = co_await relayAnswer(ex, upstream, connection.buffer, *parser, *watch);
+    if (watch->pageGone())
+        co_return attemptEnd{pageFailure(), false};
+    if (relayed.failure) {
+        relayed.failure->address = connection.address;
+        co_return attemptEnd{relayed.failure, false};
+    }
+    co_return attemptEnd{std::nullopt, relayed.reusable && !sendError};
 }
 
-template asio::awaitable<attempt> exchangeOn<plainStream>(exchange&, upstreamConnection&,
-                                                          plainStream&, outgoing&, bool, bool&);
-template asio::awaitable<attempt> exchangeOn<tlsStream>(exchange&, upstreamConnection&, tlsStream&,
-                                                        outgoing&, bool, bool&);
+template asio::awaitable<attemptEnd> exchangeOn<plainStream>(exchange&, upstreamConnection&,
+                                                             plainStream&, outgoing&, bool);
+template asio::awaitable<attemptEnd> exchangeOn<tlsStream>(exchange&, upstreamConnection&,
+                                                           tlsStream&, outgoing&, bool);

@@ -5,8 +5,15 @@
 #include "ui/proxy/retry_policy.hpp"
 #include "ui/proxy/upstream_connection.hpp"
 
+#include <optional>
+
+// How a try ended: done, or the failure for the proxy to decide on.
+struct attemptEnd {
+    std::optional<upstreamFailure> failure;
+    bool reusable = false; // the connection may serve another call
+};
+
 // `mayRetry`: the call may go again on a fresh connection when this one turns out closed.
-// `reusable` tells whether the connection may serve another call.
 template <class Stream>
-asio::awaitable<attempt> exchangeOn(exchange& ex, upstreamConnection& connection, Stream& upstream,
-                                    outgoing& out, bool mayRetry, bool& reusable);
+asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connection,
+                                       Stream& upstream, outgoing& out, bool mayRetry);

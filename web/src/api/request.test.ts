@@ -8,6 +8,7 @@ interface Seen {
   method: string
   headers: Record<string, string>
   body: string | undefined
+  signal: AbortSignal | undefined
 }
 
 let seen: Seen[] = []
@@ -32,6 +33,7 @@ beforeEach(() => {
       method: init.method ?? 'GET',
       headers: init.headers as Record<string, string>,
       body: init.body as string | undefined,
+      signal: init.signal ?? undefined,
     })
     return answer()
   })
@@ -213,5 +215,61 @@ describe('withToast', () => {
   test('passes a result through', async () => {
     answer = reply(200, '{"halls":[]}')
     await expect(withToast(() => api.floor())).resolves.toEqual({ halls: [] })
+  })
+})
+
+/** A POS server that went silent: no answer until the page gives up (which rejects the fetch). */
+const silent = () => {
+  const { signal } = seen[seen.length - 1]!
+  return new Promise<Response>((_, reject) => {
+    signal?.addEventListener('abort', () => reject(new DOMException('aborted', 'AbortError')))
+  })
+}
+
+/** A POS server that sends the head of its answer, then nothing more. */
+const hungMidAnswer = () => {
+  const { signal } = seen[seen.length - 1]!
+  const body = new ReadableStream<Uint8Array>({
+    start(controller) {
+      controller.enqueue(new TextEncoder().encode('{"tables":'))
+      signal?.addEventListener('abort', () => controller.error(new DOMException('aborted')))
+    },
+  })
+  return Promise.resolve(new Response(body, { status: 200 }))
+}
+
+describe('a silent POS server', () => {
+  afterEach(() => vi.useRealTimers())
+
+  test.each([
+    ['no answer at all', silent],
+    ['an answer that stops halfway', hungMidAnswer],
+  ])('a read gives up after 10 s (%s): unreachable, and the station offline', async (_, how) => {
+    vi.useFakeTimers()
+    answer = how
+    const failed = api.floor().catch((e: unknown) => e)
+    await vi.advanceTimersByTimeAsync(9999)
+    expect(appState.online).toBe(true)
+    await vi.advanceTimersByTimeAsync(1)
+    expect(await failed).toMatchObject({ status: 0, message: 'Kassa serveri javob bermadi' })
+    expect(appState.online).toBe(false)
+  })
+
+  test('a request that changes something is never abandoned by the page', async () => {
+    vi.useFakeTimers()
+    const release: ((r: Response) => void)[] = []
+    answer = () => new Promise<Response>((resolve) => release.push(resolve))
+    const calls = [api.bill('7'), api.pay('7', []), api.send('7'), api.shiftClose(0)]
+    await vi.advanceTimersByTimeAsync(120000)
+    expect(seen.map((s) => s.signal)).toEqual([undefined, undefined, undefined, undefined])
+    expect(appState.online).toBe(true)
+    release.forEach((r) => r(new Response('{"table":{},"items":[]}', { status: 200 })))
+    await expect(calls[0]).resolves.toMatchObject({ items: [] })
+  })
+
+  test('an answer within the limit leaves no timer behind', async () => {
+    vi.useFakeTimers()
+    await api.floor()
+    expect(vi.getTimerCount()).toBe(0)
   })
 })

@@ -34,6 +34,15 @@ function ownText(message: unknown): string | undefined {
   return message === POS_UNREACHABLE ? translate('errPosUnreachable') : undefined
 }
 
+/**
+ * How long a read waits for its whole answer. A POS server that went silent (switched off,
+ * cable pulled) would otherwise hold every screen's load and the status poll for minutes, with
+ * the station still showing itself online. Requests that change something have no such limit:
+ * abandoned, they might have been done all the same, and a cashier who tapped again would do
+ * them twice.
+ */
+export const READ_LIMIT_MS = 10000
+
 function nonEmptyText(value: unknown): string | undefined {
   return typeof value === 'string' && value !== '' ? value : undefined
 }
@@ -55,19 +64,29 @@ export async function apiRequest<T>(
   else if (method !== 'GET' && method !== 'DELETE') payload = '{}'
   if (payload !== undefined) headers['Content-Type'] = 'application/json; charset=utf-8'
 
+  const limit = method === 'GET' ? new AbortController() : undefined
+  const timer = limit && setTimeout(() => limit.abort(), READ_LIMIT_MS)
   let res: Response
-  try {
-    res = await fetch(url, { method, headers, body: payload })
-  } catch {
-    appState.online = false
-    throw new ApiError(0, translate('errUnreachable'))
-  }
-
   let text: string
   try {
-    text = await res.text()
-  } catch {
-    text = ''
+    try {
+      res = await fetch(url, { method, headers, body: payload, signal: limit?.signal })
+    } catch {
+      appState.online = false
+      throw new ApiError(0, translate('errUnreachable'))
+    }
+    try {
+      text = await res.text()
+    } catch {
+      // An answer that stops halfway through a read counts as no answer at all.
+      if (limit?.signal.aborted) {
+        appState.online = false
+        throw new ApiError(0, translate('errUnreachable'))
+      }
+      text = ''
+    }
+  } finally {
+    clearTimeout(timer)
   }
   let data: unknown = {}
   let parsed = true

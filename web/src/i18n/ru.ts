@@ -43,6 +43,7 @@ export const ru: Record<DictKey, string> = {
   stopped: 'Нет',
   round: 'Отправка {n}',
   check_n: 'Чек №{n}',
+  posWaiting: 'Ожидаем ответ кассового сервера…',
   bill: 'Счёт',
   billPrinted: 'Счёт напечатан',
   discount: 'Скидка',

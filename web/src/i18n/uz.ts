@@ -45,6 +45,7 @@ export const uz = {
   stopped: "Yo'q",
   round: '{n}-yuborish',
   check_n: 'Chek #{n}',
+  posWaiting: 'Kassa serveri javob kutilmoqda…',
   bill: 'Hisob',
   billPrinted: 'Hisob chiqarildi',
   discount: 'Chegirma',

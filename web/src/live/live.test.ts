@@ -24,15 +24,31 @@ class FakeSource {
 }
 
 let statusCalls = 0
+const answering = () => Promise.resolve(new Response('{"sync":{"online":true}}', { status: 200 }))
+/** The POS server silent: no answer until the page gives up, or until it is back. */
+let held: (() => void)[] = []
+const silent = (init?: RequestInit) =>
+  new Promise<Response>((resolve, reject) => {
+    init?.signal?.addEventListener('abort', () => reject(new DOMException('aborted')))
+    held.push(() => void answering().then(resolve))
+  })
+function comeBack(): void {
+  statusAnswer = answering
+  held.forEach((answer) => answer())
+  held = []
+}
+let statusAnswer: (init?: RequestInit) => Promise<Response> = answering
 
 beforeEach(() => {
   vi.useFakeTimers()
   FakeSource.all = []
   statusCalls = 0
+  statusAnswer = answering
+  held = []
   vi.stubGlobal('EventSource', FakeSource)
-  vi.stubGlobal('fetch', async () => {
+  vi.stubGlobal('fetch', async (_url: string, init?: RequestInit) => {
     statusCalls++
-    return new Response('{"sync":{"online":true}}', { status: 200 })
+    return statusAnswer(init)
   })
   appState.session = { token: 'a+b/c', perms: [], lang: 'uz', name: 'A', staffId: '1' }
   appState.online = true
@@ -129,4 +145,83 @@ test('handlers run in order, a throwing one does not stop the rest, bad data is 
   offs.forEach((off) => off())
   FakeSource.last.onmessage!({ data: '{"kind":"table","id":"13"}' })
   expect(seen).toEqual(['first table', 'third 12'])
+})
+
+describe('a POS server that goes silent and comes back', () => {
+  test('offline within 15 s of going silent, whenever between two polls it happens', async () => {
+    for (const after of [0, 5000, 9999]) {
+      appState.online = true
+      startLive()
+      FakeSource.last.onopen!()
+      await vi.advanceTimersByTimeAsync(after)
+      statusAnswer = silent
+      let waited = 0
+      while (appState.online) {
+        await vi.advanceTimersByTimeAsync(100)
+        waited += 100
+      }
+      expect(waited).toBeLessThanOrEqual(15000)
+      stopLive()
+      statusAnswer = answering
+    }
+  })
+
+  test('online again within 5 s of its return, and the screens load again once', async () => {
+    const reloads = vi.fn()
+    const off = subscribeReconnect(reloads)
+    startLive()
+    FakeSource.last.onopen!()
+    statusAnswer = silent
+    await vi.advanceTimersByTimeAsync(60000)
+    expect(appState.online).toBe(false)
+    expect(FakeSource.live).toHaveLength(1) // the stream stays while a dead one is not proven
+    comeBack()
+    let waited = 0
+    while (!appState.online) {
+      await vi.advanceTimersByTimeAsync(100)
+      waited += 100
+    }
+    expect(waited).toBeLessThanOrEqual(5000)
+    expect(reloads).toHaveBeenCalledTimes(1)
+    off()
+  })
+
+  test('a late status answer still counts: a slow server is not shown offline for long', async () => {
+    let answerNow: () => void = () => {}
+    statusAnswer = () =>
+      new Promise<Response>((resolve) => (answerNow = () => void resolve(answering())))
+    startLive()
+    await vi.advanceTimersByTimeAsync(4000)
+    expect(appState.online).toBe(false)
+    answerNow()
+    await vi.advanceTimersByTimeAsync(0)
+    expect(appState.online).toBe(true)
+  })
+
+  test('a stream silent for 45 s while the status fails is closed and opened again', async () => {
+    startLive()
+    const first = FakeSource.last
+    first.onopen!()
+    statusAnswer = silent
+    await vi.advanceTimersByTimeAsync(44000)
+    expect(first.closed).toBe(false)
+    await vi.advanceTimersByTimeAsync(20000)
+    expect(first.closed).toBe(true)
+    expect(FakeSource.live).toHaveLength(1)
+    expect(FakeSource.last).not.toBe(first)
+  })
+
+  test('a quiet stream is left open while the status answers, and a message keeps it alive', async () => {
+    startLive()
+    const first = FakeSource.last
+    first.onopen!()
+    await vi.advanceTimersByTimeAsync(120000)
+    expect(first.closed).toBe(false)
+    statusAnswer = silent
+    for (let t = 0; t < 120000; t += 20000) {
+      first.onmessage!({ data: '{"kind":"shift"}' })
+      await vi.advanceTimersByTimeAsync(20000)
+    }
+    expect(first.closed).toBe(false)
+  })
 })

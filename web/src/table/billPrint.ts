@@ -1,6 +1,6 @@
 import type { PrintOutcome } from 'tormo-contract'
 import { translate } from '../i18n/translate'
-import { pollStatus } from '../live/live'
+import { refreshStatus } from '../live/live'
 import { showToast } from '../state/appState'
 
 /**
@@ -11,7 +11,7 @@ import { showToast } from '../state/appState'
 export function reportBillPrint(print: PrintOutcome | undefined): void {
   if (print?.status === 'FAILED') {
     showToast(translate('billPrintFailed'), true)
-    void pollStatus()
+    void refreshStatus()
   } else if (print?.status === 'PRINTED') {
     showToast(translate('billPrinted'))
   } else {
