@@ -11,7 +11,9 @@ const waiting: Loader[] = []
 let scheduled = false
 
 // A quiet moment: requestIdleCallback where the browser has it (not every WebKit does).
+// Without a window (a test's page already torn down) there is nothing left to load for.
 function whenIdle(run: () => void): void {
+  if (typeof window === 'undefined') return
   if ('requestIdleCallback' in window) requestIdleCallback(run, { timeout: 2000 })
   else setTimeout(run, 50)
 }
