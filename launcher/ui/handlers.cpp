@@ -43,5 +43,6 @@ handlers makeHandlers(const upstreamTarget& target) {
         fileAnswer answer = frontendAnswer(*tree, toFileRequest(ex));
         co_await writeFileAnswer(ex, answer);
     };
-    return {makeProxy(target), frontend};
+    auto proxy = makeProxy(target);
+    return {std::move(proxy.handle), frontend, std::move(proxy.closeIdle)};
 }

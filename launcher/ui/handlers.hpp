@@ -8,6 +8,7 @@
 struct handlers {
     std::function<asio::awaitable<void>(exchange&)> proxy;    // "/api/" and "/healthz"
     std::function<asio::awaitable<void>(exchange&)> frontend; // every other path
+    std::function<void()> stop; // lets go of what waits idle: the server is stopping
 };
 
 // Builds the handlers for the POS server at `target`.

@@ -122,7 +122,7 @@ asio::awaitable<void> proxyErrorHandler(exchange& ex) {
     co_await writeAnswer(ex, response);
 }
 
-std::function<asio::awaitable<void>(exchange&)> makeProxy(const upstreamTarget& target) {
+proxyHandler makeProxy(const upstreamTarget& target) {
     auto state = std::make_shared<proxyState>(target, currentProxyLimits());
     // Reading the system's certificate authorities takes tens of milliseconds of start-up:
     // only a POS server reached over HTTPS needs them.
@@ -131,5 +131,6 @@ std::function<asio::awaitable<void>(exchange&)> makeProxy(const upstreamTarget& 
         trustSystemCertificates(state->tls->native_handle());
         state->tls->set_verify_mode(ssl::verify_peer);
     }
-    return [state](exchange& ex) -> asio::awaitable<void> { co_await proxyRequest(ex, *state); };
+    return {[state](exchange& ex) -> asio::awaitable<void> { co_await proxyRequest(ex, *state); },
+            [state] { state->pool.clear(); }};
 }

@@ -382,6 +382,8 @@ void uiServer::stop() {
                 state.acceptor->close(ignored);
             for (tcp::socket* socket : state.open)
                 socket->close(ignored);
+            if (state.routes.stop)
+                state.routes.stop();
         });
         run.ended.wait_for(stopGrace);
         run.context.stop();

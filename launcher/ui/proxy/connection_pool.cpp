@@ -38,6 +38,13 @@ void connectionPool::give(std::unique_ptr<upstreamConnection> connection) {
     armSweep(executor);
 }
 
+void connectionPool::clear() {
+    idle_.clear();
+    if (sweep_)
+        sweep_->cancel();
+    armed_ = false;
+}
+
 void connectionPool::closeIdle() {
     const auto now = clock::now();
     while (!idle_.empty() && now - idle_.front().since >= idleLimit_)

@@ -17,6 +17,8 @@ class connectionPool {
     // Keeps a connection for the next call unless bytes beyond the answer were read from it:
     // they would be read as the next call's answer.
     void give(std::unique_ptr<upstreamConnection> connection);
+    // Closes every idle connection and stops the idle timer.
+    void clear();
 
   private:
     using clock = std::chrono::steady_clock;
