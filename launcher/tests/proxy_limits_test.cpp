@@ -30,23 +30,24 @@ proxyLimits shortLimits() {
     return limits;
 }
 
-// The UI server in this process, for a POS server at `baseUrl`, with `limits`. It is never
-// stopped: it ends with the test program. The limits of the proxies built later are the
-// station's own again.
+// The UI server in this process, for a POS server at `baseUrl`, with `limits`, stopped when the
+// test's copy goes. The limits of the proxies built later are the station's own again.
 struct loopbackUi {
-    explicit loopbackUi(const std::string& baseUrl, const proxyLimits& limits = shortLimits())
-        : activity(*new uiActivity) {
+    explicit loopbackUi(const std::string& baseUrl, const proxyLimits& limits = shortLimits()) {
         setProxyLimits(limits);
         auto started = startUIWith(baseUrl, activity);
         setProxyLimits(proxyLimits{});
-        if (started)
-            port = std::stoi(started->substr(17));
+        if (started) {
+            port = started->port();
+            server.emplace(std::move(*started));
+        }
     }
     std::string get(const std::string& target) const {
         return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                "\r\nConnection: close\r\n\r\n";
     }
-    uiActivity& activity;
+    uiActivity activity; // outlives the server below
+    std::optional<uiServer> server;
     int port = 0;
 };
 

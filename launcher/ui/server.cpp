@@ -369,29 +369,41 @@ int uiServer::port() const {
     return running_->port;
 }
 
-void uiServer::stop() {
+namespace {
+
+// Ends the server's work: on its own thread, no new connection and every open one closed, so that
+// each task ends at its next wait. A task that does not end in time is ended with the context.
+void stopRunning(uiServer::running& run) {
+    if (!run.thread.joinable())
+        return;
+    asio::post(run.context, [&state = *run.state] {
+        beast::error_code ignored;
+        if (state.acceptor)
+            state.acceptor->close(ignored);
+        for (tcp::socket* socket : state.open)
+            socket->close(ignored);
+        if (state.routes.stop)
+            state.routes.stop();
+    });
+    run.ended.wait_for(stopGrace);
+    run.context.stop();
+    run.thread.join();
+}
+
+} // namespace
+
+void uiServer::stop() noexcept {
     if (!running_)
         return;
-    auto& run = *running_;
-    if (run.thread.joinable()) {
-        // On the server's own thread: no new connection, and every open one closed, so that each
-        // task ends at its next wait. A task that does not end in time is ended with the context.
-        asio::post(run.context, [&state = *run.state] {
-            beast::error_code ignored;
-            if (state.acceptor)
-                state.acceptor->close(ignored);
-            for (tcp::socket* socket : state.open)
-                socket->close(ignored);
-            if (state.routes.stop)
-                state.routes.stop();
-        });
-        run.ended.wait_for(stopGrace);
-        run.context.stop();
-        run.thread.join();
+    try {
+        stopRunning(*running_);
+        // The pooled POS server connections are let go while the context they belong to still
+        // exists; then the context destroys what tasks remain, and only then the state they
+        // referred to.
+        running_->state->routes = {};
+    } catch (const std::exception& error) {
+        logLine(std::string("tormo: lokal UI server: ") + error.what());
     }
-    // The pooled POS server connections are let go while the context they belong to still exists;
-    // then the context destroys what tasks remain, and only then the state they referred to.
-    run.state->routes = {};
     running_.reset();
 }
 

@@ -23,7 +23,7 @@ class uiServer {
     // The port P of url().
     int port() const;
     // Stops and joins the server; nothing of it runs afterwards. Calling it again does nothing.
-    void stop();
+    void stop() noexcept;
 
   private:
     std::unique_ptr<running> running_;
