@@ -59,13 +59,11 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
   function start(options: { fail?: string; args?: string[]; exe?: string } = {}): Run {
     const callLog = join(scratch, `calls-${runs.length}.log`)
     const opened = join(scratch, `opened-${runs.length}.txt`)
-    const browser = join(scratch, `browser-${runs.length}.sh`)
-    writeFileSync(browser, `#!/bin/sh\nprintf '%s' "$1" > '${opened}'\n`, { mode: 0o755 })
     const exe = options.exe ?? join(windowsBuild, 'tormo.exe')
     const env = wineEnv({
       TORMO_STANDIN_LOG: windowsPath(callLog),
       TORMO_STANDIN_FAIL: options.fail ?? '',
-      BROWSER: browser,
+      TORMO_TEST_OPENED: opened,
     })
     delete env.TORMO_URL
     delete env.WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS
@@ -162,6 +160,13 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
       execFileSync('winepath', ['-u', localAppData], { env: wineEnv(), encoding: 'utf8' }).trim(),
       'Tormo/logs/tormo.log',
     )
+    // Wine opens URLs with the first program of its browser list; on a display that would be
+    // the desktop's real browser. This one only writes down the address.
+    const browser = join(scratch, 'browser.sh')
+    writeFileSync(browser, '#!/bin/sh\nprintf \'%s\' "$1" > "$TORMO_TEST_OPENED"\n', {
+      mode: 0o755,
+    })
+    wine('reg', 'add', 'HKCU\\Software\\Wine\\WineBrowser', '/v', 'Browsers', '/d', browser, '/f')
     station = await startStubStation()
   })
   after(async () => {
@@ -215,23 +220,20 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
     assert.ok(!calls.some((c) => c.startsWith('unexpected')), calls.join('\n'))
     // The page is the launcher's own loopback server; the window covers the screen, no frame.
     const match =
-      /^webview\[5\] Navigate (http:\/\/127\.0\.0\.1:\d+\/) window=(\S+) style=0x(\w+) minimum=(\S+)$/.exec(
+      /^webview\[5\] Navigate (http:\/\/127\.0\.0\.1:\d+)\/? window=(\S+) style=0x(\w+) minimum=(\S+)$/.exec(
         navigation!.text,
       )
     assert.ok(match, navigation!.text)
-    assert.equal((await fetch(match[1] + '_alive')).status, 204)
+    assert.equal((await fetch(match[1] + '/_alive')).status, 204)
     const screen = x11.screenGeometry()
     assert.equal(match[2], `0,0,${screen.width}x${screen.height}`)
     const style = parseInt(match[3]!, 16)
-    assert.equal(style & 0x90000000, 0x90000000, 'not WS_POPUP | WS_VISIBLE')
+    assert.equal((style & 0x90000000) >>> 0, 0x90000000, 'not WS_POPUP | WS_VISIBLE')
     assert.equal(style & 0x00c00000, 0, 'a caption')
     assert.equal(match[4], '1024x640')
-    const [id] = await until(
-      'no window titled "Tormo" on the display',
-      run,
-      () => x11.windowsNamed('Tormo').length > 0 && x11.windowsNamed('Tormo'),
-    )
-    assert.deepEqual(x11.windowGeometry(id!), screen)
+    // Wine without a window manager keeps the X window where the framed window was (its
+    // rectangle above is the Windows truth); it must be on the display all the same.
+    await until('no window titled "Tormo"', run, () => x11.windowsNamed('Tormo').length > 0)
     await sleep(500) // the stand-in paints once its area is sized; nothing is asserted on it
     x11.screenshot(join(shots, 'wine-fullscreen.png'))
 
@@ -250,7 +252,11 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
     const match = / window=(\S+) style=0x(\w+) minimum=(\S+)$/.exec(navigation!.text)
     assert.ok(match, navigation!.text)
     assert.equal(match[1], `${left},${top},1366x820`)
-    assert.equal(parseInt(match[2]!, 16) & 0x00cf0000, 0x00cf0000, 'not WS_OVERLAPPEDWINDOW')
+    assert.equal(
+      (parseInt(match[2]!, 16) & 0x00cf0000) >>> 0,
+      0x00cf0000,
+      'not WS_OVERLAPPEDWINDOW',
+    )
     assert.equal(match[3], '1024x640')
     // Without a window manager Wine may give the X window only the client area: the window's
     // own rectangle above is the Windows truth; here it must at least be on the display.
@@ -316,10 +322,10 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
         const url = await until('the default browser was not opened', run, () =>
           run.browserOpened(),
         )
-        assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/$/)
+        assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/?$/)
         assert.deepEqual(logLines(run), [])
+        // The wine process is tormo.exe itself: it waits in browser mode until killed.
         run.child.kill('SIGKILL')
-        wine('taskkill', '/f', '/im', 'tormo.exe')
         await run.exited
         return
       }
@@ -365,7 +371,7 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
   test('a dead page process: the page is loaded again, at most once per ten seconds', async () => {
     const run = start({ fail: 'process-failed=render,process-failed-count=2', args: ['-windowed'] })
     const [, second, third] = await navigated(run, 3)
-    assert.match(third!.text, /Navigate http:\/\/127\.0\.0\.1:\d+\//)
+    assert.match(third!.text, /Navigate http:\/\/127\.0\.0\.1:\d+\/? /)
     assert.ok(third!.ms - second!.ms >= 9_500, `second mend after ${third!.ms - second!.ms} ms`)
     const lines = logLines(run)
     assert.equal(lines.length, 2, run.stderr())

@@ -39,8 +39,9 @@ TEST(healPacer, mendsAtOnceThenAtMostOncePerTenSeconds) {
         }
         auto wait = pacer.failed(start + s.at);
         ASSERT_EQ(wait.has_value(), s.wait.has_value()) << s.what;
-        if (wait)
+        if (wait) {
             EXPECT_EQ(*wait, *s.wait) << s.what;
+        }
     }
 }
 

@@ -153,6 +153,12 @@ struct webViewObject {
     wv2::processFailedHandler* failed = nullptr;
 };
 
+// Drops a reference the way a caller would, through the table (which lets go of what the
+// browser holds when it goes).
+void releaseView(webViewObject* view) {
+    view->table->Release(reinterpret_cast<wv2::webView*>(view));
+}
+
 LONG processFailuresRaised = 0;
 
 void raiseProcessFailed(webViewObject* view) {
@@ -174,7 +180,7 @@ void raiseProcessFailed(webViewObject* view) {
                                             reinterpret_cast<wv2::processFailedArgs*>(args));
                 release(args);
             }
-            release(view);
+            releaseView(view);
         },
         300);
 }
@@ -318,7 +324,7 @@ const wv2::controllerTable controllerMethods = [] {
         auto* self = reinterpret_cast<controllerObject*>(face);
         const LONG left = InterlockedDecrement(&self->references);
         if (left == 0) {
-            release(self->view);
+            releaseView(self->view);
             delete self;
             standin::objectGone();
         }
@@ -422,8 +428,12 @@ const wv2::environmentTable environmentMethods = [] {
 
 // What the launcher handed over in its options, and in the environment variable.
 void logOptions(IUnknown* given) {
-    const char* variable = std::getenv("WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS");
-    log(std::string("variable ") + (variable != nullptr ? variable : "(unset)"));
+    // The process environment as the launcher set it (this library's C runtime keeps a copy
+    // taken when it was loaded).
+    wchar_t variable[2048];
+    const DWORD length =
+        GetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", variable, 2048);
+    log("variable " + (length > 0 && length < 2048 ? standin::utf8(variable) : "(unset)"));
     wv2::environmentOptions* options = nullptr;
     if (given == nullptr || FAILED(given->QueryInterface(wv2::iidEnvironmentOptions,
                                                          reinterpret_cast<void**>(&options)))) {
