@@ -72,5 +72,6 @@ std::string usageText(const std::string& programName) {
            "  -url string\n"
            "    \ttormod manzili (http://IP:port)\n"
            "  -windowed\n"
-           "    \tto'liq ekran emas, oddiy oyna\n";
+           "    \tto'liq ekran emas, oddiy oyna\n"
+           "Tormo " TORMO_VERSION "\n";
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Windows cross toolchain (mingw-w64, posix threads), Wine to run its output, and
-# Debian's OpenSSL source package, which the Windows build compiles for mingw (Debian ships no
-# OpenSSL built for it). The source lands in build/windows-deps/src, fetched once.
+# Installs the Windows cross toolchain (mingw-w64, posix threads), Wine to run its output, the
+# release tools, and Debian's OpenSSL source package, which the Windows build compiles for mingw
+# (Debian ships no OpenSSL built for it). The source lands in build/windows-deps/src, fetched once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev)
+# nsis, osslsigncode and zip make the release (scripts/release.sh).
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev nsis osslsigncode zip unzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Windows executable (scripts/windows-build.sh) and runs it under Wine: the portable
-# unit tests, the Windows platform suite, and the launcher's integration suite (the Linux test
-# program from build/release, which drives tormo.exe through Wine). Expects the release build.
+# unit tests, the Windows platform suite, the launcher's integration suite (the Linux test
+# program from build/release, which drives tormo.exe through Wine), the kiosk window with a
+# stand-in WebView2 runtime, and the release packages (scripts/release-test.sh). Expects the
+# release build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
@@ -25,4 +27,9 @@ wine reg add 'HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BD
 # The window module is a Linux file: the Windows executable carries its window inside.
 TORMO_UNDER_TEST="$PWD/build/windows/tormo.exe" build/release/launcher/tests/launcher_tests \
   --gtest_filter='LauncherProcess.*:BrowserFallback.*:UiServer.*:WebFolderOnTheWire.*:EmbeddedWebApp.*:Proxy.*-Proxy.HttpsTargetsAreReachedAndTheirCertificateIsChecked:BrowserFallback.WithoutItsWindowModuleTheExecutableUsesTheBrowser'
+# The kiosk window with the stand-in WebView2 runtime, on a virtual display; then the release,
+# made, signed and installed as a user would.
+TORMO_WINE_PREFIX="$WINEPREFIX" xvfb-run -a -s "-screen 0 1920x1080x24" \
+  node --import tsx --test e2e/window/wine_window.test.ts
+bash scripts/release-test.sh
 echo "windows: build $((built - started)) s, tests under Wine $((SECONDS - built)) s"

@@ -163,6 +163,39 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
     await closeAndExpectZero(id, running)
   })
 
+  test('a page whose web process dies is loaded again, at most once per ten seconds', async () => {
+    const running = tormoOnStub(true)
+    const id = await kioskWindow(running)
+    await station.waitFor('painted-1')
+    const reloads = () =>
+      [
+        ...running
+          .stderr()
+          .matchAll(
+            /^(\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d) tormo: veb-ko'rinish jarayoni to'xtadi \(0x0\), sahifa qayta yuklanmoqda$/gm,
+          ),
+      ].map((m) => Date.parse(m[1]!.replaceAll('/', '-').replace(' ', 'T')))
+    const killWebProcess = () => {
+      const web = childProcesses(running.child.pid!).find((c) => c.name.startsWith('WebKitWebProc'))
+      assert.ok(web, 'no web process')
+      process.kill(web.pid, 'SIGKILL')
+    }
+    for (let round = 1; round <= 2; round++) {
+      station.reset()
+      killWebProcess()
+      // The page comes back: it reports its first paint again, the card shows again.
+      await station.waitFor('painted-1', 60_000)
+      assert.equal(await middleTurns(id, pink), pink, `round ${round}: the page did not return`)
+      assert.equal(reloads().length, round, running.stderr())
+    }
+    // The second mend waited for ten seconds after the first (stamps are whole seconds).
+    const [first, second] = reloads()
+    assert.ok(second! - first! >= 9_000, running.stderr())
+    assert.equal(running.child.exitCode, null, 'the launcher ended')
+    x11.screenshot(join(shots, 'windowed-after-web-process-died.png'))
+    await closeAndExpectZero(id, running)
+  })
+
   test('a browser that dies before the first page shows ends the process with 1', async () => {
     // window_probe opens the launcher's window straight on a page that never answers, so
     // nothing has shown when the web process goes. The web process asks for the page itself,

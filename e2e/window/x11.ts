@@ -70,3 +70,15 @@ export function pixel(x: number, y: number): string {
 export function screenshot(path: string): void {
   run('import', ['-window', 'root', path])
 }
+
+// Visible top-level windows titled exactly `title`, of any process (Wine's windows belong to
+// its own processes).
+export function windowsNamed(title: string): string[] {
+  try {
+    return run('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`])
+      .split(/\s+/)
+      .filter(Boolean)
+  } catch {
+    return []
+  }
+}

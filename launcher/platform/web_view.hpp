@@ -28,6 +28,10 @@ struct webViewOptions {
     std::string title;
     int width = 0; // outer size
     int height = 0;
+    // The browser switches. WebView2 also reads them from WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS,
+    // which newer runtimes ignore for a program run as administrator; WebKitGTK reads only the
+    // page languages among them, from the variable.
+    std::string browserArguments;
 };
 
 // The browser object's settings, where the layer can reach them.
@@ -56,7 +60,7 @@ class webViewWindow {
 };
 
 // True when a web view can be created at all: on Windows WebView2Loader.dll is beside the
-// executable (the runtime itself is ensureWebView2's concern), on Linux a display can be opened.
+// executable or the installed runtime's own library loads, on Linux a display can be opened.
 bool webViewRuntimeReady();
 
 // Where the web view keeps cookies, storage and cache between runs.

@@ -63,6 +63,8 @@ TEST(Usage, ListsBothOptionsWithTheirHelpTexts) {
     EXPECT_EQ(text.rfind("Usage of tormo:", 0), 0u);
     EXPECT_NE(text.find("-url string\n    \ttormod manzili (http://IP:port)\n"), std::string::npos);
     EXPECT_NE(text.find("-windowed\n    \tto'liq ekran emas, oddiy oyna\n"), std::string::npos);
+    // The product's version closes the listing, so that `tormo -h` tells which one this is.
+    EXPECT_TRUE(text.ends_with("\nTormo " TORMO_VERSION "\n")) << text;
 }
 
 } // namespace

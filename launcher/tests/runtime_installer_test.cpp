@@ -1,5 +1,6 @@
 #include "platform/system_programs.hpp"
 #include "support/local_http_server.hpp"
+#include "utf8_path.hpp"
 #include "window/runtime_installer.hpp"
 
 #include <fstream>
@@ -142,6 +143,89 @@ TEST(webview2Available, readsTheThreeLocationsInOrder) {
         fakeRegistry registry;
         registry.values = r.values;
         EXPECT_EQ(webview2Available(registry), r.installed) << r.name;
+    }
+}
+
+TEST(versionAtLeast, comparesDottedNumbersNotText) {
+    struct row {
+        const char* version;
+        const char* minimum;
+        bool atLeast;
+    };
+    const row rows[] = {
+        {"120.0.2210.91", "86.0.616.0", true},
+        {"86.0.616.0", "86.0.616.0", true},
+        {"86.0.615.99", "86.0.616.0", false},
+        {"100.0.0.0", "86.0.616.0", true}, // as text "100" sorts before "86"
+        {"86", "86.0.616.0", false},
+        {"87", "86.0.616.0", true},
+        {"", "86.0.616.0", false},
+        {"Application", "86.0.616.0", false},
+        {"120.0..1", "86.0.616.0", false},
+        {"120.0.1.", "86.0.616.0", false},
+        {"-1.0", "86.0.616.0", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(versionAtLeast(r.version, r.minimum), r.atLeast) << r.version;
+}
+
+TEST(findInstalledRuntime, perUserFirstThenPerMachineWithAMinimumVersion) {
+    constexpr auto stateUser =
+        R"(Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5})";
+    constexpr auto state32 =
+        R"(SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5})";
+    constexpr auto state64 =
+        R"(SOFTWARE\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5})";
+    constexpr auto userFolder =
+        R"(C:\Users\kassir\AppData\Local\Microsoft\EdgeWebView\Application\121.0.1.2)";
+    constexpr auto machineFolder =
+        R"(C:\Program Files (x86)\Microsoft\EdgeWebView\Application\120.0.2210.91)";
+    using values = std::map<std::tuple<registryRoot, std::string, std::string>, std::string>;
+    struct row {
+        const char* name;
+        values registered;
+        std::optional<std::string> version; // of the runtime found, or none
+    };
+    const std::vector<row> rows = {
+        {"nothing registered", {}, std::nullopt},
+        {"per user and per machine: the user's",
+         {{{registryRoot::currentUser, stateUser, "EBWebView"}, userFolder},
+          {{registryRoot::localMachine, state32, "EBWebView"}, machineFolder}},
+         "121.0.1.2"},
+        {"per machine, 32-bit view",
+         {{{registryRoot::localMachine, state32, "EBWebView"}, machineFolder}},
+         "120.0.2210.91"},
+        {"per machine, native view, with a closing separator",
+         {{{registryRoot::localMachine, state64, "EBWebView"}, std::string(machineFolder) + "\\"}},
+         "120.0.2210.91"},
+        {"a user's runtime older than the minimum is passed over",
+         {{{registryRoot::currentUser, stateUser, "EBWebView"},
+           R"(C:\Users\kassir\EdgeWebView\Application\80.0.1.0)"},
+          {{registryRoot::localMachine, state32, "EBWebView"}, machineFolder}},
+         "120.0.2210.91"},
+        {"a folder that names no version",
+         {{{registryRoot::currentUser, stateUser, "EBWebView"}, R"(C:\EdgeWebView\Application)"}},
+         std::nullopt},
+        {"an empty value",
+         {{{registryRoot::currentUser, stateUser, "EBWebView"}, ""}},
+         std::nullopt},
+        {"the version key alone gives no folder",
+         {{{registryRoot::currentUser, clientsUser, "pv"}, "120.0.2210.91"}},
+         std::nullopt},
+    };
+    for (const auto& r : rows) {
+        fakeRegistry registry;
+        registry.values = r.registered;
+        auto found = findInstalledRuntime(registry);
+        ASSERT_EQ(found.has_value(), r.version.has_value()) << r.name;
+        if (!found)
+            continue;
+        EXPECT_EQ(found->version, *r.version) << r.name;
+        EXPECT_TRUE(utf8Of(found->folder).ends_with(*r.version)) << r.name;
+        const auto library = runtimeLibraryPath(*found);
+        EXPECT_EQ(library.filename(), "EmbeddedBrowserWebView.dll");
+        EXPECT_EQ(library.parent_path().filename(), "x64");
+        EXPECT_EQ(library.parent_path().parent_path().parent_path(), found->folder);
     }
 }
 

@@ -1,4 +1,6 @@
-// Small pure pieces of the window layer: centring, Windows command lines, the embedded script.
+// Small pure pieces of the window layer: centring, Windows command lines, the embedded script,
+// the pace of mending a dead view.
+#include "platform/heal_pacer.hpp"
 #include "platform/window_geometry.hpp"
 #include "platform/windows/command_line.hpp"
 #include "window/hardening_script.hpp"
@@ -8,6 +10,40 @@
 #include <sstream>
 
 namespace {
+
+TEST(healPacer, mendsAtOnceThenAtMostOncePerTenSeconds) {
+    using namespace std::chrono_literals;
+    healPacer pacer;
+    const auto start = healPacer::clock::time_point{} + 1000s;
+    struct step {
+        const char* what;
+        std::chrono::seconds at;
+        bool failure; // a failure reported, or else the mend running
+        std::optional<std::chrono::seconds> wait;
+    };
+    const step steps[] = {
+        {"first failure: at once", 0s, true, 0s},
+        {"a second failure before the mend ran adds nothing", 0s, true, std::nullopt},
+        {"", 0s, false, std::nullopt},
+        {"three seconds later: waits for the rest of the ten", 3s, true, 7s},
+        {"another while that one waits adds nothing", 5s, true, std::nullopt},
+        {"", 10s, false, std::nullopt},
+        {"exactly ten seconds after a mend: at once", 20s, true, 0s},
+        {"", 20s, false, std::nullopt},
+        {"long after: at once", 300s, true, 0s},
+    };
+    for (const auto& s : steps) {
+        if (!s.failure) {
+            pacer.healed(start + s.at);
+            continue;
+        }
+        auto wait = pacer.failed(start + s.at);
+        ASSERT_EQ(wait.has_value(), s.wait.has_value()) << s.what;
+        if (wait) {
+            EXPECT_EQ(*wait, *s.wait) << s.what;
+        }
+    }
+}
 
 TEST(centredOrigin, floorsHalfTheSpareRoom) {
     struct row {

@@ -4,6 +4,7 @@
 
 add_executable(portable_tests
   log_test.cpp
+  log_file_test.cpp
   options_test.cpp
   ui_logic_test.cpp
   frontend_test.cpp
@@ -38,9 +39,22 @@ add_executable(windows_platform_tests
 )
 target_include_directories(windows_platform_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(windows_platform_tests PRIVATE tormo_window tormo_net GTest::gtest_main
-                      ws2_32 advapi32 shell32 ole32 crypt32)
+                      ws2_32 advapi32 shell32 ole32 crypt32 version)
 add_dependencies(windows_platform_tests test_child tormo)
 set_target_properties(windows_platform_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 add_test(NAME portable_tests COMMAND portable_tests)
 add_test(NAME windows_platform_tests COMMAND windows_platform_tests)
+
+# The stand-in WebView2 runtime (see the file), as the installed runtime's library and as the
+# loader; the Wine window test (e2e/window/wine_window.test.ts) drives tormo.exe with it.
+foreach(role runtime loader)
+  add_library(standin_${role} SHARED standin/standin_webview2.cpp standin/standin_support.cpp)
+  target_include_directories(standin_${role} PRIVATE ${PROJECT_SOURCE_DIR}/launcher)
+  target_link_libraries(standin_${role} PRIVATE ole32 user32 gdi32)
+  target_link_options(standin_${role} PRIVATE -static)
+  set_target_properties(standin_${role} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY
+                        ${CMAKE_BINARY_DIR}/standin-${role})
+endforeach()
+set_target_properties(standin_runtime PROPERTIES OUTPUT_NAME EmbeddedBrowserWebView)
+set_target_properties(standin_loader PROPERTIES OUTPUT_NAME WebView2Loader)

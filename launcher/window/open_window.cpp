@@ -62,7 +62,9 @@ bool openWindow(const std::string& uiUrl, bool fullscreen) {
         return false;
     // The browser reads its switches when it starts, which happens while the window is made.
     const std::string variable(browserArgsVariable);
-    setEnv(variable, mergeBrowserArgs(getEnv(variable).value_or(""), windowBrowserSwitches));
+    const std::string switches =
+        mergeBrowserArgs(getEnv(variable).value_or(""), windowBrowserSwitches);
+    setEnv(variable, switches);
 
     webViewOptions options;
     options.debug = false;
@@ -71,6 +73,7 @@ bool openWindow(const std::string& uiUrl, bool fullscreen) {
     options.title = "Tormo";
     options.width = windowWidth;
     options.height = windowHeight;
+    options.browserArguments = switches;
     auto window = createWebViewWindow(options);
     if (!window)
         return false;

@@ -6,21 +6,7 @@
 #include "utf8_path.hpp"
 #include "window/download_file.hpp"
 
-#include <array>
-
 namespace {
-
-struct runtimeLocation {
-    registryRoot root;
-    std::string_view clientsKey;
-};
-
-// Per-machine (32-bit view, then native view), then per-user installations.
-constexpr std::array<runtimeLocation, 3> runtimeLocations{{
-    {registryRoot::localMachine, R"(SOFTWARE\WOW6432Node\Microsoft\EdgeUpdate\Clients)"},
-    {registryRoot::localMachine, R"(SOFTWARE\Microsoft\EdgeUpdate\Clients)"},
-    {registryRoot::currentUser, R"(Software\Microsoft\EdgeUpdate\Clients)"},
-}};
 
 // Why a run counts as failed: the runner's error, or the exit code when it is not 0.
 std::string runError(const result<int>& run) {
@@ -32,9 +18,8 @@ std::string runError(const result<int>& run) {
 } // namespace
 
 bool webview2Available(registryReader& registry) {
-    for (const auto& location : runtimeLocations) {
-        auto key = std::string(location.clientsKey) + "\\" + std::string(webView2ClientKey);
-        auto version = registry.readString(location.root, key, "pv");
+    for (const auto& location : runtimeCheckOrder) {
+        auto version = registry.readString(location.root, clientsKey(location), "pv");
         if (version && !version->empty() && *version != "0.0.0.0")
             return true;
     }

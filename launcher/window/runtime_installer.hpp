@@ -3,6 +3,7 @@
 #include "platform/deadline.hpp"
 #include "platform/process.hpp"
 #include "platform/registry.hpp"
+#include "platform/webview2_registration.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-// The WebView2 runtime registers its version as the value "pv" of its EdgeUpdate client key.
-inline constexpr std::string_view webView2ClientKey = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 inline constexpr std::string_view bootstrapperAddress =
     "https://go.microsoft.com/fwlink/p/?LinkId=2124703";
 inline constexpr std::string_view bootstrapperFileName = "MicrosoftEdgeWebview2Setup.exe";

@@ -3,3 +3,6 @@ declare module '*.vue' {
   const component: DefineComponent<object, object, unknown>
   export default component
 }
+
+// Replaced at build time by the product's version (vite.config.ts).
+declare const __TORMO_VERSION__: string

@@ -19,10 +19,12 @@
 // The view also refuses to create new web views ("create" answers none), so nothing ever
 // opens a second window.
 #include "log.hpp"
+#include "platform/heal_pacer.hpp"
 #include "platform/web_view.hpp"
 #include "platform/window_geometry.hpp"
 #include "resources/icon.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <gtk/gtk.h>
@@ -98,7 +100,10 @@ class gtkWebViewWindow final : public webViewWindow, public browserSettings {
     bool turnOff(browserSetting setting) override;
     void setSize(int width, int height, sizeHint hint) override;
     void addDocumentScript(std::string_view script) override;
-    void navigate(const std::string& url) override { webkit_web_view_load_uri(view_, url.c_str()); }
+    void navigate(const std::string& url) override {
+        page_ = url;
+        webkit_web_view_load_uri(view_, url.c_str());
+    }
     void run() override;
     void destroy() override;
 
@@ -113,6 +118,7 @@ class gtkWebViewWindow final : public webViewWindow, public browserSettings {
     static void claimPinch(GtkGesture* gesture, GdkEventSequence*, gpointer);
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void onWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
+    static gboolean reloadNow(gpointer self);
     static void onDestroyed(GtkWidget*, gpointer self);
 
     GtkWidget* window_ = nullptr;
@@ -122,6 +128,10 @@ class gtkWebViewWindow final : public webViewWindow, public browserSettings {
     bool contextMenuRefused_ = false;
     bool committed_ = false; // the first page has started to show
     bool closed_ = false;
+    std::string page_; // the station's own page, which a mend loads again
+    healPacer pacer_;
+    unsigned lastReason_ = 0; // why the web process ended last
+    guint reloadTimer_ = 0;
 };
 
 gtkWebViewWindow::gtkWebViewWindow(const webViewOptions& options) {
@@ -179,6 +189,8 @@ gtkWebViewWindow::gtkWebViewWindow(const webViewOptions& options) {
 }
 
 gtkWebViewWindow::~gtkWebViewWindow() {
+    if (reloadTimer_ != 0)
+        g_source_remove(reloadTimer_);
     destroy();
     if (pinch_)
         g_object_unref(pinch_);
@@ -303,21 +315,40 @@ void gtkWebViewWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
 
 // Before the first page has shown, a dead web process means the browser could not be
 // created; the launcher then ends with status 1. Later, the page is loaded afresh so that the
-// cashier is not left in front of a dead screen.
-void gtkWebViewWindow::onWebProcessGone(WebKitWebView* view,
-                                        WebKitWebProcessTerminationReason reason, gpointer self) {
-    char line[128];
-    if (!static_cast<gtkWebViewWindow*>(self)->committed_) {
+// cashier is not left in front of a dead screen: at once, then at most once per ten seconds.
+void gtkWebViewWindow::onWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self) {
+    auto* me = static_cast<gtkWebViewWindow*>(self);
+    if (!me->committed_) {
+        char line[128];
         std::snprintf(line, sizeof line, "tormo: veb-ko'rinish yaratilmadi: web-process 0x%X",
                       static_cast<unsigned>(reason));
         logLine(line);
         std::_Exit(1);
     }
+    me->lastReason_ = static_cast<unsigned>(reason);
+    auto wait = me->pacer_.failed(healPacer::clock::now());
+    if (!wait)
+        return; // a reload is already on its way
+    const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*wait).count();
+    me->reloadTimer_ = g_timeout_add(static_cast<guint>(milliseconds), reloadNow, me);
+}
+
+gboolean gtkWebViewWindow::reloadNow(gpointer self) {
+    auto* me = static_cast<gtkWebViewWindow*>(self);
+    me->reloadTimer_ = 0;
+    me->pacer_.healed(healPacer::clock::now());
+    char line[128];
     std::snprintf(line, sizeof line,
                   "tormo: veb-ko'rinish jarayoni to'xtadi (0x%X), sahifa qayta yuklanmoqda",
-                  static_cast<unsigned>(reason));
+                  me->lastReason_);
     logLine(line);
-    webkit_web_view_reload(view);
+    // The station's page, whatever the dead one showed.
+    if (!me->page_.empty())
+        webkit_web_view_load_uri(me->view_, me->page_.c_str());
+    else
+        webkit_web_view_reload(me->view_);
+    return G_SOURCE_REMOVE;
 }
 
 void gtkWebViewWindow::onDestroyed(GtkWidget*, gpointer self) {

@@ -1,15 +1,16 @@
 #pragma once
-// A COM completion handler made from a C++ function, for the WebView2 handler interfaces whose
-// one method is Invoke(HRESULT, argument). Reference counted as COM wants; answers
-// QueryInterface for IUnknown and its own interface identifier.
+// A COM handler made from a C++ function, for the WebView2 handler interfaces whose one method
+// is Invoke(arguments...): completion handlers take (HRESULT, result), event handlers
+// (sender, event arguments). Reference counted as COM wants; answers QueryInterface for IUnknown
+// and its own interface identifier.
 #include <functional>
 #include <type_traits>
 #include <unknwn.h>
 #include <windows.h>
 
-template <class Interface, class Argument> class comCallback {
+template <class Interface, class... Arguments> class comCallback {
   public:
-    using body = std::function<HRESULT(HRESULT, Argument)>;
+    using body = std::function<HRESULT(Arguments...)>;
 
     // Starts with one reference, owned by the caller (release it once handed over).
     static Interface* make(const GUID& iid, body run) {
@@ -51,8 +52,8 @@ template <class Interface, class Argument> class comCallback {
             delete self(face);
         return static_cast<ULONG>(left);
     }
-    static HRESULT STDMETHODCALLTYPE invoke(Interface* face, HRESULT result, Argument argument) {
-        return self(face)->run_(result, argument);
+    static HRESULT STDMETHODCALLTYPE invoke(Interface* face, Arguments... arguments) {
+        return self(face)->run_(arguments...);
     }
 
     static constexpr table methods{&queryInterface, &addRef, &release, &invoke};

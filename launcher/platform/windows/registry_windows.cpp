@@ -11,7 +11,9 @@ class win32Registry final : public registryReader {
                                           const std::string& name) override {
         HKEY base = root == registryRoot::localMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
         HKEY key = nullptr;
-        if (RegOpenKeyExW(base, widen(keyPath).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        // The 64-bit view: the per-machine keys of 32-bit programs are read under WOW6432Node.
+        if (RegOpenKeyExW(base, widen(keyPath).c_str(), 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
+                          &key) != ERROR_SUCCESS)
             return std::nullopt;
         std::optional<std::string> value = readValue(key, widen(name));
         RegCloseKey(key);

@@ -1,55 +1,33 @@
 // The web-view window layer on Windows: a Win32 top-level window hosting a WebView2 browser.
 //
-// WebView2Loader.dll, which finds the installed WebView2 runtime, is loaded at run time from the
-// executable's own folder (it ships beside tormo.exe). Without it, or without the runtime, no
-// window is made and the launcher falls back to the default browser.
+// The browser environment comes from WebView2Loader.dll beside the executable or else from the
+// installed runtime itself (webview2_runtime.cpp). Without either, no window is made and the
+// launcher falls back to the default browser.
+//
+// A browser whose process dies is mended: a dead page process by loading the page again, a
+// dead browser process by making the browser anew with the same settings, scripts and page; at
+// most once per ten seconds (healPacer), one log line each time.
 #include "log.hpp"
+#include "platform/heal_pacer.hpp"
 #include "platform/web_view.hpp"
+#include "platform/webview2_registration.hpp"
 #include "platform/window_geometry.hpp"
 #include "platform/windows/com_callback.hpp"
+#include "platform/windows/environment_options.hpp"
 #include "platform/windows/utf16.hpp"
 #include "platform/windows/webview2_com.hpp"
+#include "platform/windows/webview2_runtime.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr wchar_t windowClassName[] = L"TormoKioskWindow";
 constexpr int iconResource = 2;
-
-std::wstring executableFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.find_last_of(L"\\/"));
-}
-
-// The loader's entry point, or nullptr when WebView2Loader.dll is not beside the executable. Only
-// that folder is searched: a DLL of that name elsewhere on the search path is never picked up.
-wv2::createEnvironmentFunction environmentFactory() {
-    static const wv2::createEnvironmentFunction factory = [] {
-        const std::wstring folder = executableFolder();
-        if (folder.empty())
-            return wv2::createEnvironmentFunction{};
-        const std::wstring path = folder + L"\\WebView2Loader.dll";
-        HMODULE loader = LoadLibraryExW(
-            path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
-        if (loader == nullptr)
-            return wv2::createEnvironmentFunction{};
-        return reinterpret_cast<wv2::createEnvironmentFunction>(
-            reinterpret_cast<void*>(GetProcAddress(loader, wv2::createEnvironmentExport)));
-    }();
-    return factory;
-}
+constexpr UINT_PTR healTimer = 1;
 
 std::string hex(HRESULT result) {
     char text[16];
@@ -57,10 +35,14 @@ std::string hex(HRESULT result) {
     return text;
 }
 
-// A failure the runtime reports while the browser is being made ends the process.
-[[noreturn]] void creationFailed(const char* step, HRESULT result) {
-    logLine(std::string("tormo: WebView2 ") + step + " yaratilmadi: " + hex(result));
-    ExitProcess(1);
+std::string creationFailureLine(const char* step, HRESULT result) {
+    return std::string("tormo: WebView2 ") + step + " yaratilmadi: " + hex(result);
+}
+
+// The runtime abandons a creation whose window went away with E_ABORT: the cashier closed the
+// window before the browser was ready, which is an ordinary way to end.
+bool abandonedByClosing(HRESULT result) {
+    return result == E_ABORT;
 }
 
 template <class T> void release(T*& object) {
@@ -74,9 +56,7 @@ class webView2Window final : public webViewWindow, public browserSettings {
     explicit webView2Window(const webViewOptions& options) : options_(options) {}
     ~webView2Window() override {
         destroy();
-        release(settings_);
-        release(view_);
-        release(controller_);
+        releaseBrowser();
     }
 
     // Makes the window and starts the browser; false when either is refused at once.
@@ -94,8 +74,16 @@ class webView2Window final : public webViewWindow, public browserSettings {
   private:
     static LRESULT CALLBACK windowProcedure(HWND, UINT, WPARAM, LPARAM);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    HRESULT startBrowser();
     HRESULT environmentReady(HRESULT result, wv2::environment* environment);
     HRESULT controllerReady(HRESULT result, wv2::controller* controller);
+    HRESULT creationFailed(const char* step, HRESULT result);
+    HRESULT windowGone();
+    HRESULT processFailed(wv2::processFailedArgs* args);
+    void scheduleHeal();
+    void heal();
+    void replay();
+    void releaseBrowser();
     void fitBrowser();
     bool setOff(const GUID* version, wv2::boolSetter wv2::settingsTable::*setter);
 
@@ -104,10 +92,16 @@ class webView2Window final : public webViewWindow, public browserSettings {
     wv2::controller* controller_ = nullptr;
     wv2::webView* view_ = nullptr;
     wv2::settings* settings_ = nullptr;
-    bool ready_ = false;
+    bool ready_ = false; // the first browser is ready
     bool closed_ = false;
     POINT minimum_{0, 0};
     POINT maximum_{0, 0};
+    // What a browser made anew gets again: the settings turned off, the scripts, the page.
+    std::vector<browserSetting> turnedOff_;
+    std::vector<std::wstring> scripts_;
+    std::wstring page_;
+    healPacer pacer_;
+    bool browserLost_ = false; // the mend to come makes the browser anew
 };
 
 bool registerWindowClass(HINSTANCE instance) {
@@ -147,17 +141,7 @@ bool webView2Window::create() {
     UpdateWindow(window_);
     SetFocus(window_);
 
-    auto factory = environmentFactory();
-    if (factory == nullptr)
-        return false;
-    auto* handler = comCallback<wv2::environmentCompletedHandler, wv2::environment*>::make(
-        wv2::iidEnvironmentCompletedHandler, [this](HRESULT result, wv2::environment* environment) {
-            return environmentReady(result, environment);
-        });
-    const std::wstring dataFolder = options_.userDataFolder.wstring();
-    HRESULT started = factory(nullptr, dataFolder.c_str(), nullptr, handler);
-    handler->table->Release(handler);
-    if (FAILED(started))
+    if (FAILED(startBrowser()))
         return false;
 
     // The browser answers through the message loop; pump it until the browser is ready or the
@@ -170,12 +154,59 @@ bool webView2Window::create() {
     return true;
 }
 
+// Asks the runtime for a browser environment; the rest follows in its completion handlers.
+HRESULT webView2Window::startBrowser() {
+    const environmentStarter& start = webView2Starter();
+    if (!start)
+        return E_FAIL;
+    auto* handler = comCallback<wv2::environmentCompletedHandler, HRESULT, wv2::environment*>::make(
+        wv2::iidEnvironmentCompletedHandler, [this](HRESULT result, wv2::environment* environment) {
+            return environmentReady(result, environment);
+        });
+    // The switches go in the options as well as in the environment variable: newer runtimes
+    // ignore the variable for a program run as administrator.
+    auto* options = environmentOptionsObject::make(widen(options_.browserArguments),
+                                                   widen(minimumRuntimeVersion));
+    const std::wstring dataFolder = options_.userDataFolder.wstring();
+    HRESULT started = start(dataFolder.c_str(), options, handler);
+    options->table->Release(options);
+    handler->table->Release(handler);
+    return started;
+}
+
+// Before the first browser was ready, a reported failure ends the process with status 1 (there
+// is nothing to show); a browser made anew that fails is tried again at the next mend.
+HRESULT webView2Window::creationFailed(const char* step, HRESULT result) {
+    logLine(creationFailureLine(step, result));
+    if (!ready_)
+        ExitProcess(1);
+    browserLost_ = true;
+    scheduleHeal();
+    return S_OK;
+}
+
+// The mend runs on the window's thread from a timer, never inside the runtime's own callback.
+void webView2Window::scheduleHeal() {
+    if (auto wait = pacer_.failed(healPacer::clock::now()); wait && window_ != nullptr) {
+        const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*wait).count();
+        SetTimer(window_, healTimer, static_cast<UINT>(milliseconds), nullptr);
+    }
+}
+
+HRESULT webView2Window::windowGone() {
+    closed_ = true;
+    destroy();
+    return S_OK;
+}
+
 HRESULT webView2Window::environmentReady(HRESULT result, wv2::environment* environment) {
+    if (abandonedByClosing(result))
+        return windowGone();
     if (FAILED(result) || environment == nullptr)
-        creationFailed("muhiti", FAILED(result) ? result : E_POINTER);
+        return creationFailed("muhiti", FAILED(result) ? result : E_POINTER);
     if (closed_)
         return S_OK;
-    auto* handler = comCallback<wv2::controllerCompletedHandler, wv2::controller*>::make(
+    auto* handler = comCallback<wv2::controllerCompletedHandler, HRESULT, wv2::controller*>::make(
         wv2::iidControllerCompletedHandler, [this](HRESULT result, wv2::controller* controller) {
             return controllerReady(result, controller);
         });
@@ -183,13 +214,15 @@ HRESULT webView2Window::environmentReady(HRESULT result, wv2::environment* envir
         environment->table->CreateCoreWebView2Controller(environment, window_, handler);
     handler->table->Release(handler);
     if (FAILED(started))
-        creationFailed("brauzeri", started);
+        return creationFailed("brauzeri", started);
     return S_OK;
 }
 
 HRESULT webView2Window::controllerReady(HRESULT result, wv2::controller* controller) {
+    if (abandonedByClosing(result))
+        return windowGone();
     if (FAILED(result) || controller == nullptr)
-        creationFailed("brauzeri", FAILED(result) ? result : E_POINTER);
+        return creationFailed("brauzeri", FAILED(result) ? result : E_POINTER);
     controller->table->AddRef(controller);
     controller_ = controller;
     if (closed_) {
@@ -198,21 +231,83 @@ HRESULT webView2Window::controllerReady(HRESULT result, wv2::controller* control
     }
     HRESULT got = controller_->table->get_CoreWebView2(controller_, &view_);
     if (FAILED(got) || view_ == nullptr)
-        creationFailed("brauzeri", FAILED(got) ? got : E_POINTER);
+        return creationFailed("brauzeri", FAILED(got) ? got : E_POINTER);
     got = view_->table->get_Settings(view_, &settings_);
     if (FAILED(got) || settings_ == nullptr)
-        creationFailed("sozlamalari", FAILED(got) ? got : E_POINTER);
+        return creationFailed("sozlamalari", FAILED(got) ? got : E_POINTER);
     // Without debugging, no developer tools and no default context menus from the start.
     if (!options_.debug) {
         settings_->table->put_AreDevToolsEnabled(settings_, FALSE);
         settings_->table->put_AreDefaultContextMenusEnabled(settings_, FALSE);
     }
+    auto* failed =
+        comCallback<wv2::processFailedHandler, wv2::webView*, wv2::processFailedArgs*>::make(
+            wv2::iidProcessFailedHandler,
+            [this](wv2::webView*, wv2::processFailedArgs* args) { return processFailed(args); });
+    wv2::eventToken token{};
+    view_->table->add_ProcessFailed(view_, failed, &token);
+    failed->table->Release(failed);
+
     controller_->table->put_IsVisible(controller_, TRUE);
     fitBrowser();
     if (options_.autoFocus && GetActiveWindow() == window_)
         controller_->table->MoveFocus(controller_, wv2::moveFocusProgrammatic);
+    if (ready_)
+        replay(); // a browser made anew
     ready_ = true;
     return S_OK;
+}
+
+// A dead page process: the page is loaded again. A dead browser process: the browser is made
+// anew. Other helper processes the runtime restarts by itself.
+HRESULT webView2Window::processFailed(wv2::processFailedArgs* args) {
+    wv2::processFailedKind kind = wv2::renderProcessExited;
+    if (args == nullptr || FAILED(args->table->get_ProcessFailedKind(args, &kind)))
+        return S_OK;
+    if (kind != wv2::browserProcessExited && kind != wv2::renderProcessExited &&
+        kind != wv2::renderProcessUnresponsive)
+        return S_OK;
+    browserLost_ = browserLost_ || kind == wv2::browserProcessExited;
+    scheduleHeal();
+    return S_OK;
+}
+
+void webView2Window::heal() {
+    KillTimer(window_, healTimer);
+    pacer_.healed(healPacer::clock::now());
+    if (browserLost_) {
+        browserLost_ = false;
+        logLine("tormo: brauzer jarayoni to'xtadi, brauzer qayta yaratilmoqda");
+        releaseBrowser();
+        if (HRESULT started = startBrowser(); FAILED(started))
+            creationFailed("muhiti", started);
+        return;
+    }
+    logLine("tormo: sahifa jarayoni to'xtadi, sahifa qayta yuklanmoqda");
+    if (view_ != nullptr && !page_.empty())
+        view_->table->Navigate(view_, page_.c_str());
+}
+
+// A browser made anew gets what the first one was given, in the same order.
+void webView2Window::replay() {
+    const auto settingsOff = turnedOff_;
+    turnedOff_.clear();
+    for (auto setting : settingsOff)
+        turnOff(setting);
+    const auto scripts = scripts_;
+    scripts_.clear();
+    for (const auto& script : scripts)
+        addDocumentScript(narrow(script));
+    if (!page_.empty())
+        view_->table->Navigate(view_, page_.c_str());
+}
+
+void webView2Window::releaseBrowser() {
+    if (controller_ != nullptr)
+        controller_->table->Close(controller_);
+    release(settings_);
+    release(view_);
+    release(controller_);
 }
 
 void webView2Window::fitBrowser() {
@@ -253,11 +348,18 @@ LRESULT webView2Window::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             limits->ptMaxTrackSize = maximum_;
         return 0;
     }
+    case WM_TIMER:
+        if (wParam == healTimer) {
+            heal();
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         DestroyWindow(window_);
         return 0;
     case WM_DESTROY:
         closed_ = true;
+        KillTimer(window_, healTimer);
         if (controller_ != nullptr)
             controller_->table->Close(controller_);
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -284,6 +386,9 @@ bool webView2Window::setOff(const GUID* version, wv2::boolSetter wv2::settingsTa
 
 bool webView2Window::turnOff(browserSetting setting) {
     using table = wv2::settingsTable;
+    if (settings_ == nullptr)
+        return false;
+    turnedOff_.push_back(setting);
     switch (setting) {
     case browserSetting::statusBar:
         return setOff(nullptr, &table::put_IsStatusBarEnabled);
@@ -330,15 +435,17 @@ void webView2Window::setSize(int width, int height, sizeHint hint) {
 void webView2Window::addDocumentScript(std::string_view script) {
     if (view_ == nullptr)
         return;
-    auto* handler = comCallback<wv2::addScriptCompletedHandler, LPCWSTR>::make(
+    scripts_.push_back(widen(script));
+    auto* handler = comCallback<wv2::addScriptCompletedHandler, HRESULT, LPCWSTR>::make(
         wv2::iidAddScriptCompletedHandler, [](HRESULT, LPCWSTR) { return S_OK; });
-    view_->table->AddScriptToExecuteOnDocumentCreated(view_, widen(script).c_str(), handler);
+    view_->table->AddScriptToExecuteOnDocumentCreated(view_, scripts_.back().c_str(), handler);
     handler->table->Release(handler);
 }
 
 void webView2Window::navigate(const std::string& url) {
+    page_ = widen(url);
     if (view_ != nullptr)
-        view_->table->Navigate(view_, widen(url).c_str());
+        view_->table->Navigate(view_, page_.c_str());
 }
 
 void webView2Window::run() {
@@ -357,7 +464,7 @@ void webView2Window::destroy() {
 } // namespace
 
 bool webViewRuntimeReady() {
-    return environmentFactory() != nullptr;
+    return static_cast<bool>(webView2Starter());
 }
 
 std::unique_ptr<webViewWindow> createWebViewWindow(const webViewOptions& options) {

@@ -28,11 +28,23 @@ inline constexpr GUID iidSettings5{
     0x183e7052, 0x1d03, 0x43a0, {0xab, 0x99, 0x98, 0xe0, 0x43, 0xb6, 0x6b, 0x39}};
 inline constexpr GUID iidSettings6{
     0x11cb3acd, 0x9bc8, 0x43b8, {0x83, 0xbf, 0xf4, 0x07, 0x53, 0x71, 0x4f, 0x87}};
+inline constexpr GUID iidEnvironmentOptions{
+    0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
+inline constexpr GUID iidProcessFailedHandler{
+    0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+inline constexpr GUID iidProcessFailedArgs{
+    0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
 
 struct environment;
 struct controller;
 struct webView;
 struct settings;
+struct processFailedArgs;
+
+// An event subscription's token (EventRegistrationToken).
+struct eventToken {
+    __int64 value;
+};
 
 // IUnknown's three methods open every table. `self` names a type, which parentheses would break.
 // NOLINTBEGIN(bugprone-macro-parentheses)
@@ -70,6 +82,53 @@ struct addScriptCompletedHandlerTable {
 };
 struct addScriptCompletedHandler {
     const addScriptCompletedHandlerTable* table;
+};
+
+// ICoreWebView2EnvironmentOptions: made by the launcher, read by the runtime. Getters hand out
+// text the caller frees with CoTaskMemFree.
+struct environmentOptions;
+struct environmentOptionsTable {
+    TORMO_WV2_UNKNOWN(environmentOptions);
+    HRESULT(STDMETHODCALLTYPE* get_AdditionalBrowserArguments)(environmentOptions*, LPWSTR*);
+    HRESULT(STDMETHODCALLTYPE* put_AdditionalBrowserArguments)(environmentOptions*, LPCWSTR);
+    HRESULT(STDMETHODCALLTYPE* get_Language)(environmentOptions*, LPWSTR*);
+    HRESULT(STDMETHODCALLTYPE* put_Language)(environmentOptions*, LPCWSTR);
+    HRESULT(STDMETHODCALLTYPE* get_TargetCompatibleBrowserVersion)(environmentOptions*, LPWSTR*);
+    HRESULT(STDMETHODCALLTYPE* put_TargetCompatibleBrowserVersion)(environmentOptions*, LPCWSTR);
+    HRESULT(STDMETHODCALLTYPE* get_AllowSingleSignOnUsingOSPrimaryAccount)
+    (environmentOptions*, BOOL*);
+    HRESULT(STDMETHODCALLTYPE* put_AllowSingleSignOnUsingOSPrimaryAccount)
+    (environmentOptions*, BOOL);
+};
+struct environmentOptions {
+    const environmentOptionsTable* table;
+};
+
+// ICoreWebView2ProcessFailedEventHandler
+struct processFailedHandler;
+struct processFailedHandlerTable {
+    TORMO_WV2_UNKNOWN(processFailedHandler);
+    HRESULT(STDMETHODCALLTYPE* Invoke)(processFailedHandler*, webView*, processFailedArgs*);
+};
+struct processFailedHandler {
+    const processFailedHandlerTable* table;
+};
+
+// COREWEBVIEW2_PROCESS_FAILED_KIND: which process went away. When the browser process goes,
+// the whole browser must be made anew; for the others, loading the page again suffices.
+enum processFailedKind : int {
+    browserProcessExited = 0,
+    renderProcessExited = 1,
+    renderProcessUnresponsive = 2,
+};
+
+// ICoreWebView2ProcessFailedEventArgs
+struct processFailedArgsTable {
+    TORMO_WV2_UNKNOWN(processFailedArgs);
+    HRESULT(STDMETHODCALLTYPE* get_ProcessFailedKind)(processFailedArgs*, processFailedKind*);
+};
+struct processFailedArgs {
+    const processFailedArgsTable* table;
 };
 
 // ICoreWebView2Environment
@@ -144,7 +203,7 @@ struct webViewTable {
     unused remove_ScriptDialogOpening;
     unused add_PermissionRequested;
     unused remove_PermissionRequested;
-    unused add_ProcessFailed;
+    HRESULT(STDMETHODCALLTYPE* add_ProcessFailed)(webView*, processFailedHandler*, eventToken*);
     unused remove_ProcessFailed;
     HRESULT(STDMETHODCALLTYPE* AddScriptToExecuteOnDocumentCreated)
     (webView*, LPCWSTR script, addScriptCompletedHandler*);
@@ -204,8 +263,21 @@ struct settings {
 // The one entry point of WebView2Loader.dll.
 using createEnvironmentFunction = HRESULT(STDAPICALLTYPE*)(LPCWSTR browserFolder,
                                                            LPCWSTR userDataFolder,
-                                                           void* environmentOptions,
+                                                           environmentOptions*,
                                                            environmentCompletedHandler*);
 inline constexpr char createEnvironmentExport[] = "CreateCoreWebView2EnvironmentWithOptions";
+
+// The entry point of the installed runtime's own library (EmbeddedBrowserWebView.dll), which
+// WebView2Loader.dll calls after finding the runtime: whether to join a browser already running
+// on the same data folder, the kind of runtime (0, an installed one), the data folder, the
+// options and the completion handler.
+using runtimeCreateEnvironmentFunction = HRESULT(STDAPICALLTYPE*)(BOOL joinRunningBrowser,
+                                                                  int runtimeKind,
+                                                                  LPCWSTR userDataFolder,
+                                                                  IUnknown* environmentOptions,
+                                                                  environmentCompletedHandler*);
+inline constexpr char runtimeCreateEnvironmentExport[] =
+    "CreateWebViewEnvironmentWithOptionsInternal";
+inline constexpr int installedRuntimeKind = 0;
 
 } // namespace wv2

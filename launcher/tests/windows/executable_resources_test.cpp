@@ -2,6 +2,7 @@
 // eight PNG images as resources.
 #include "windows/test_support.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,10 @@ TEST(tormoExe, carriesItsManifestAndIconsAndOpensNoConsole) {
     EXPECT_NE(manifest.find(R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)"),
               std::string::npos);
     EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+    EXPECT_NE(
+        manifest.find(std::string(R"(name="uz.mirelo.tormo" version=")") + TORMO_VERSION + ".0\""),
+        std::string::npos)
+        << manifest;
 
     // The group names icon images 3 to 10: 16, 20, 24, 32, 40, 48, 64 and 256 (written as 0).
     const std::string group = resource(module, 14, 2);
@@ -46,6 +51,40 @@ TEST(tormoExe, carriesItsManifestAndIconsAndOpensNoConsole) {
     std::string image((std::istreambuf_iterator<char>(file)), {});
     const auto header = *reinterpret_cast<const std::uint32_t*>(image.data() + 0x3c);
     EXPECT_EQ(*reinterpret_cast<const std::uint16_t*>(image.data() + header + 24 + 68), 2);
+}
+
+// What Explorer's properties and inventory tools read: the version resource.
+TEST(tormoExe, carriesTheProductVersion) {
+    const auto exe = testChild().parent_path() / L"tormo.exe";
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::string info(size, '\0');
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%u.%u.%u.%u", HIWORD(fixed->dwProductVersionMS),
+                  LOWORD(fixed->dwProductVersionMS), HIWORD(fixed->dwProductVersionLS),
+                  LOWORD(fixed->dwProductVersionLS));
+    EXPECT_EQ(std::string(numbers), std::string(TORMO_VERSION) + ".0");
+    EXPECT_EQ(fixed->dwFileVersionMS, fixed->dwProductVersionMS);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
+
+    for (const wchar_t* name : {L"ProductVersion", L"FileVersion"}) {
+        wchar_t* text = nullptr;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+        ASSERT_TRUE(
+            VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&text), &length))
+            << narrow(name);
+        EXPECT_EQ(narrow(text), TORMO_VERSION);
+    }
+    wchar_t* product = nullptr;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\StringFileInfo\\040904b0\\ProductName",
+                               reinterpret_cast<void**>(&product), &length));
+    EXPECT_EQ(narrow(product), "Tormo");
 }
 
 } // namespace
