@@ -8,7 +8,7 @@
 // and so on), keeping `files` files in all, the newest being the file itself.
 class rotatingLogFile {
   public:
-    static constexpr std::uintmax_t defaultLimit = 1024 * 1024;
+    static constexpr std::uintmax_t defaultLimit = std::uintmax_t{1024} * 1024;
     static constexpr int defaultFiles = 5;
 
     explicit rotatingLogFile(std::filesystem::path file, std::uintmax_t limit = defaultLimit,
