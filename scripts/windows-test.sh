@@ -28,7 +28,10 @@ wine reg add 'HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BD
 TORMO_UNDER_TEST="$PWD/build/windows/tormo.exe" build/release/launcher/tests/launcher_tests \
   --gtest_filter='LauncherProcess.*:BrowserFallback.*:UiServer.*:WebFolderOnTheWire.*:EmbeddedWebApp.*:Proxy.*-Proxy.HttpsTargetsAreReachedAndTheirCertificateIsChecked:BrowserFallback.WithoutItsWindowModuleTheExecutableUsesTheBrowser'
 # The kiosk window with the stand-in WebView2 runtime, on a virtual display; then the release,
-# made, signed and installed as a user would.
+# made, signed and installed as a user would. Wine's processes started above without a display
+# would keep their 1024x768 desktop: they end first, so that Wine starts again on the display.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
 TORMO_WINE_PREFIX="$WINEPREFIX" xvfb-run -a -s "-screen 0 1920x1080x24" \
   node --import tsx --test e2e/window/wine_window.test.ts
 bash scripts/release-test.sh
