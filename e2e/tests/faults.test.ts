@@ -7,6 +7,7 @@ import type { Browser, Locator, Page } from 'playwright-core'
 import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
 import { startSim, type Sim } from '../lib/sim.ts'
 import { startFront, type Station } from '../lib/station.ts'
+import { installClock, runClock } from '../lib/clock.ts'
 
 let sim: Sim
 let station: Station
@@ -35,8 +36,7 @@ async function signedIn(viewport = WIDE, pin = '1111', frozenClock = false): Pro
   page.setDefaultTimeout(15_000)
   if (frozenClock) {
     // Timers stand still: a toast stays up until the test is done with it.
-    await page.clock.install()
-    await page.clock.pauseAt(Date.now() + 1000)
+    await installClock(page, Date.now() + 1000)
   }
   await page.goto(station.url)
   await tapPin(page, pin)
@@ -275,7 +275,7 @@ describe('connection loss', () => {
     assert.equal(await page.locator('.title').count(), 0, 'no title without the table')
 
     await sim.control('DELETE', '/_sim/fail-next')
-    await page.clock.runFor(16_000) // the longest wait before the next attempt
+    await runClock(page, 16_000) // the longest wait before the next attempt
     await page.locator('.title', { hasText: 'Stol 2' }).waitFor()
     await page.locator('[data-test=offline-pill]').waitFor({ state: 'detached' })
     await page.context().close()

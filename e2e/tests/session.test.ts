@@ -5,6 +5,7 @@ import type { Browser, Page } from 'playwright-core'
 import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
 import { startSim, type Sim } from '../lib/sim.ts'
 import { startFront, type Station } from '../lib/station.ts'
+import { installClock, runClock } from '../lib/clock.ts'
 
 const CASHIER = { pin: '1111', name: 'Dilnoza Karimova' }
 
@@ -31,7 +32,7 @@ beforeEach(async () => {
 async function openPage(viewport = WIDE, fakeClock = false): Promise<Page> {
   const context = await browser.newContext({ viewport })
   const page = await context.newPage()
-  if (fakeClock) await page.clock.install()
+  if (fakeClock) await installClock(page)
   await page.goto(station.url)
   await page.locator('.pin .keys').waitFor()
   return page
@@ -105,12 +106,12 @@ describe('session end', () => {
     const page = await openPage(WIDE, true)
     await signIn(page)
     await page.mouse.move(200, 400) // movement alone keeps nobody signed in
-    await page.clock.runFor(59_000)
+    await runClock(page, 59_000)
     await header(page).waitFor()
     await page.mouse.click(600, 500) // a tap at 59 s restarts the full minute
-    await page.clock.runFor(59_000)
+    await runClock(page, 59_000)
     await header(page).waitFor()
-    await page.clock.runFor(1_000)
+    await runClock(page, 1_000)
     await page.locator('.pin .keys').waitFor()
     // The station does not wait for the answer, so the request may land a moment later.
     await sim.waitForRequest('DELETE', '/api/session')
@@ -121,7 +122,7 @@ describe('session end', () => {
     const page = await openPage(WIDE, true)
     await signIn(page)
     await sim.control('POST', '/_sim/expire-sessions')
-    await page.clock.runFor(10_000) // the next status poll meets the 401
+    await runClock(page, 10_000) // the next status poll meets the 401
     await page.locator('.pin .keys').waitFor()
     assert.equal(await page.locator('.toast').count(), 0)
     await page.context().close()

@@ -8,6 +8,7 @@ import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.
 import { countTaps } from '../lib/cashier.ts'
 import { startSim, type Sim } from '../lib/sim.ts'
 import { startFront, type Station } from '../lib/station.ts'
+import { installClock, runClock } from '../lib/clock.ts'
 
 let sim: Sim
 let station: Station
@@ -33,8 +34,7 @@ beforeEach(async () => {
 async function signedIn(pin: string, viewport = WIDE, frozen = false): Promise<Page> {
   const page = await (await browser.newContext({ viewport })).newPage()
   if (frozen) {
-    await page.clock.install()
-    await page.clock.pauseAt(Date.now() + 1000)
+    await installClock(page, Date.now() + 1000)
   }
   await page.goto(station.url)
   await tapPin(page, pin)
@@ -224,21 +224,21 @@ test('a failed print: retried from the header until the printer is back, on two 
   await toast(page, 'printer javob bermadi', true)
   // This station asks for the status at once; the other one hears at its next poll.
   await printButton(page).waitFor()
-  await other.clock.runFor(10_000)
+  await runClock(other, 10_000)
   await printButton(other).waitFor()
   await screenshot(page, 'header-print-failed-1366x820')
   await screenshot(other, 'header-print-failed-600x900')
 
   await printButton(page).click()
   await toast(page, 'Printer hali ham javob bermayapti', true)
-  await page.clock.runFor(10_000)
+  await runClock(page, 10_000)
   await printButton(page).waitFor()
 
   await sim.control('POST', '/_sim/printer', { failing: false })
   await printButton(page).click()
   await toast(page, 'Qayta bosish ✓')
   await printButton(page).waitFor({ state: 'detached' }) // printed: no second retry is offered
-  await other.clock.runFor(10_000)
+  await runClock(other, 10_000)
   await printButton(other).waitFor({ state: 'detached' })
   assert.equal(await sent('POST', /^\/api\/print-jobs\/.+\/retry$/), 2)
   await page.context().close()

@@ -10,6 +10,7 @@ import type { Browser, Locator, Page } from 'playwright-core'
 import { launchBrowser, NARROW, SHOTS_DIR, tapPin, WIDE } from '../lib/browser.ts'
 import { startSim, type Sim } from '../lib/sim.ts'
 import { startFront, type Station } from '../lib/station.ts'
+import { installClock, runClock } from '../lib/clock.ts'
 
 let sim: Sim
 let station: Station
@@ -55,7 +56,7 @@ class Taps {
 
 async function signedIn(viewport: Viewport, pin = '1111', clock = false): Promise<Page> {
   const page = await (await browser.newContext({ viewport })).newPage()
-  if (clock) await page.clock.install()
+  if (clock) await installClock(page)
   await page.goto(station.url)
   await tapPin(page, pin)
   await page.locator('header.bar').waitFor()
@@ -205,14 +206,14 @@ test('the lock waits while parts are entered; a lost session gives the drawer ba
   await drawer.locator('[data-test=split-part]').click()
   await drawer.locator('[data-test=method-CASH]').click()
   await page.keyboard.type('20000')
-  await page.clock.runFor(3 * 60_000)
+  await runClock(page, 3 * 60_000)
   assert.equal(await drawer.locator('[data-test=part]').count(), 1, 'still there after 3 min')
   assert.equal(await page.locator('.pin').count(), 0)
 
   // The server forgets the session: the next call (the status poll) is refused with 401, and
   // the PIN screen says why it is back.
   await sim.control('POST', '/_sim/expire-sessions')
-  await page.clock.runFor(11_000)
+  await runClock(page, 11_000)
   const reason = page.locator('[data-test=sign-in-reason]')
   await reason.waitFor()
   assert.match((await reason.textContent())!, /Server sessiyani yakunladi/)
@@ -224,7 +225,7 @@ test('the lock waits while parts are entered; a lost session gives the drawer ba
 
   // Given up, the drawer no longer holds the lock.
   await drawer.locator('.foot .btn.ghost').click()
-  await page.clock.runFor(61_000)
+  await runClock(page, 61_000)
   await page.locator('.pin').waitFor()
   await page.context().close()
 })
