@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -189,6 +190,71 @@ std::string request(int port, const std::string& target, const std::string& extr
            extra + "\r\n";
 }
 
+// The station under test, for the scenarios that watch its calls in flight.
+stationChild* theStation = nullptr;
+
+// Writes upload bytes until nobody takes more for a second: every buffer on the way is full.
+void sendUntilStuck(int fd) {
+    const std::string piece(65536, 'u');
+    for (;;) {
+        ssize_t n = send(fd, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            continue;
+        pollfd ready{fd, POLLOUT, 0};
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || poll(&ready, 1, 1000) <= 0)
+            return;
+    }
+}
+
+double sinceMs(clock_::time_point start) {
+    return std::chrono::duration<double, std::milli>(clock_::now() - start).count();
+}
+
+const std::string hugeUpload = "POST /api/upload HTTP/1.1\r\nContent-Length: 1073741824\r\n";
+
+// The POS server stops reading after the head (and its 101 to an upgrade); the page fills every
+// buffer on the way and goes with a reset. Does the station end the call by itself, while the
+// POS server still reads nothing?
+row stuckUpload(faultyServer& pos, int port, bool upgrade) {
+    std::atomic<bool> headRead{false};
+    std::atomic<bool> mayRead{false};
+    std::atomic<int> hungUp{-1};
+    pos.set([&](int fd, const std::string&) {
+        if (upgrade)
+            writeAll(fd, "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\n"
+                         "Upgrade: websocket\r\n\r\n");
+        headRead = true;
+        while (!mayRead)
+            std::this_thread::sleep_for(5ms);
+        hungUp = hungUpWithin(fd, 10s) ? 1 : 0;
+        return false;
+    });
+    int page = connectTo(port);
+    writeAll(page, (upgrade ? std::string("GET /api/live HTTP/1.1\r\nConnection: Upgrade\r\n"
+                                          "Upgrade: websocket\r\n")
+                            : hugeUpload) +
+                       "Host: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+    if (upgrade)
+        readFor(page, 5s, "\r\n\r\n");
+    while (!headRead)
+        std::this_thread::sleep_for(5ms);
+    sendUntilStuck(page);
+    resetOnClose(page);
+    close(page);
+    const auto pageLeft = clock_::now();
+    bool ended = false;
+    while (!(ended = theStation->inflight() == 0) && clock_::now() - pageLeft < 5s)
+        std::this_thread::sleep_for(5ms);
+    row result;
+    result.milliseconds = sinceMs(pageLeft);
+    mayRead = true; // from here the POS server reads again, and sees whether it was hung up on
+    while (hungUp < 0)
+        std::this_thread::sleep_for(5ms);
+    result.pageGot = "stuck, then reset the connection";
+    result.posHungUpOn = ended && hungUp == 1 ? "yes" : "NO";
+    return result;
+}
+
 // A call that the page abandons after a second while the POS server holds it.
 row abandonedCall(faultyServer& pos, int port, const std::string& headAndPart) {
     std::atomic<int> hungUp{-1};
@@ -343,6 +409,71 @@ std::vector<scenario> scenarios() {
                  std::chrono::duration<double, std::milli>(clock_::now() - started).count();
              return result;
          }},
+        {"413 at once, stays open (upload)",
+         [](faultyServer& pos, int port) {
+             // The POS server refuses the upload after its head and keeps the connection open,
+             // reading nothing more until the page has its answer (or 5 s have passed).
+             std::atomic<bool> mayRead{false};
+             pos.set([&](int fd, const std::string&) {
+                 writeAll(fd, "HTTP/1.1 413 Payload Too Large\r\nContent-Length: 19\r\n\r\n"
+                              "{\"message\":\"large\"}");
+                 while (!mayRead)
+                     std::this_thread::sleep_for(5ms);
+                 hungUpWithin(fd, 10s);
+                 return false;
+             });
+             auto started = clock_::now();
+             int page = connectTo(port);
+             writeAll(page, hugeUpload + "Host: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+             std::thread writer([&] { sendUntilStuck(page); });
+             pageRead got = readFor(page, 5s, "large\"}");
+             row result;
+             result.milliseconds = sinceMs(started);
+             bool whole = got.bytes.find("large\"}") != std::string::npos;
+             result.pageGot = statusOf(got.bytes) + (whole ? "" : ", waiting");
+             mayRead = true;
+             writer.join();
+             close(page);
+             return result;
+         }},
+        {"stops reading an upload; page goes",
+         [](faultyServer& pos, int port) { return stuckUpload(pos, port, false); }},
+        {"stops reading a tunnel; page goes",
+         [](faultyServer& pos, int port) { return stuckUpload(pos, port, true); }},
+        {"holds a call; next request waits",
+         [](faultyServer& pos, int port) {
+             // The page's next request waits on its connection for a second while the POS server
+             // holds the call; then the page goes. The station's processor time in that second
+             // shows whether the waiting bytes make it spin.
+             std::atomic<bool> headRead{false};
+             std::atomic<int> hungUp{-1};
+             pos.set([&](int fd, const std::string& head) {
+                 if (head.rfind("GET /api/floor ", 0) != 0)
+                     return writeAll(fd, answer("{}")); // the next request, once its turn came
+                 headRead = true;
+                 hungUp = hungUpWithin(fd, 5s) ? 1 : 0;
+                 return false;
+             });
+             int page = connectTo(port);
+             writeAll(page, request(port, "/api/floor"));
+             while (!headRead)
+                 std::this_thread::sleep_for(5ms);
+             writeAll(page, request(port, "/api/next"));
+             const double cpuBefore = theStation->cpuSeconds();
+             std::this_thread::sleep_for(1s);
+             const double cpuMs = (theStation->cpuSeconds() - cpuBefore) * 1000;
+             close(page);
+             const auto pageLeft = clock_::now();
+             while (hungUp < 0)
+                 std::this_thread::sleep_for(5ms);
+             row result;
+             result.milliseconds = sinceMs(pageLeft);
+             char text[96];
+             std::snprintf(text, sizeof text, "nothing; station CPU %.0f ms in that 1 s", cpuMs);
+             result.pageGot = text;
+             result.posHungUpOn = hungUp == 1 ? "yes" : "NO";
+             return result;
+         }},
     };
 }
 
@@ -351,6 +482,7 @@ std::vector<scenario> scenarios() {
 int main() {
     faultyServer pos;
     stationChild station("http://127.0.0.1:" + std::to_string(pos.port()));
+    theStation = &station;
     if (station.port() == 0) {
         std::fprintf(stderr, "proxy_faults: the station did not start\n");
         return 1;

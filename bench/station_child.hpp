@@ -15,9 +15,10 @@ class stationChild {
 
     int port() const { return port_; }
     bool alive() const;
-    int inflight();           // the child's uiActivity.inflight; -1 when it no longer answers
-    long residentKiB() const; // VmRSS
-    int openFiles() const;    // entries of /proc/PID/fd
+    int inflight();            // the child's uiActivity.inflight; -1 when it no longer answers
+    long residentKiB() const;  // VmRSS
+    int openFiles() const;     // entries of /proc/PID/fd
+    double cpuSeconds() const; // user and system time used so far
 
   private:
     pid_t pid_ = -1;

@@ -3,6 +3,8 @@
 #include "ui/http_read.hpp"
 #include "ui/proxy/piece_buffer.hpp"
 
+#include <boost/asio/bind_cancellation_slot.hpp>
+
 namespace {
 
 // Tells the page to go on with its body when it asked to be told.
@@ -57,6 +59,85 @@ asio::awaitable<boost::system::error_code> sendRequest(exchange& ex, Stream& ups
     auto [endError, e] = co_await http::async_write(upstream, serializer, noThrow);
     co_return endError;
 }
+
+struct sendingState {
+    explicit sendingState(const asio::any_io_executor& executor)
+        : ended(executor, asio::steady_timer::time_point::max()) {}
+    bool started = false;
+    bool done = false;
+    bool cutShort = false;
+    bool pageFailed = false;
+    boost::system::error_code error;
+    asio::cancellation_signal cut;
+    asio::steady_timer ended; // cancelled when the task ends
+};
+
+namespace {
+
+template <class Stream>
+asio::awaitable<void> sendTask(exchange& ex, Stream& upstream, outgoing& out, watchScope& watch,
+                               std::shared_ptr<sendingState> state) {
+    bool pageFailed = false;
+    auto ec = co_await sendRequest(ex, upstream, out, pageFailed);
+    if (state->cutShort)
+        co_return;
+    state->error = ec;
+    state->pageFailed = pageFailed;
+    if (!ec) {
+        watch.arm(); // the body has been read whole: nothing else reads the page's connection now
+    } else if (pageFailed) {
+        // The page's request broke off: the wait for the answer ends too.
+        boost::system::error_code ignored;
+        rawSocket(upstream).cancel(ignored);
+    }
+}
+
+} // namespace
+
+template <class Stream>
+requestSending<Stream>::requestSending(exchange& ex, Stream& upstream, outgoing& out,
+                                       watchScope& watch)
+    : ex_(ex), upstream_(upstream), out_(out), watch_(watch),
+      state_(std::make_shared<sendingState>(ex.stream.get_executor())) {}
+
+template <class Stream> void requestSending<Stream>::start() {
+    state_->started = true;
+    auto state = state_;
+    asio::co_spawn(ex_.stream.get_executor(), sendTask(ex_, upstream_, out_, watch_, state),
+                   asio::bind_cancellation_slot(state->cut.slot(), [state](std::exception_ptr) {
+                       // A task cut short ends with the exception its next wait throws.
+                       state->done = true;
+                       state->ended.cancel();
+                   }));
+}
+
+template <class Stream> bool requestSending<Stream>::running() const {
+    return state_->started && !state_->done;
+}
+
+template <class Stream> asio::awaitable<void> requestSending<Stream>::stop() {
+    if (running()) {
+        state_->cutShort = true;
+        state_->cut.emit(asio::cancellation_type::terminal);
+    }
+    while (running())
+        co_await state_->ended.async_wait(noThrow);
+}
+
+template <class Stream> bool requestSending<Stream>::failed() const {
+    return state_->done && !state_->cutShort && state_->error;
+}
+
+template <class Stream> bool requestSending<Stream>::pageFailed() const {
+    return failed() && state_->pageFailed;
+}
+
+template <class Stream> const boost::system::error_code& requestSending<Stream>::error() const {
+    return state_->error;
+}
+
+template class requestSending<plainStream>;
+template class requestSending<tlsStream>;
 
 template asio::awaitable<boost::system::error_code>
 sendRequest<plainStream>(exchange&, plainStream&, outgoing&, bool&);

@@ -2,10 +2,50 @@
 
 #include "ui/proxy/piece_buffer.hpp"
 #include "ui/proxy/retry_policy.hpp"
+#include "ui/socket_peek.hpp"
 
+#include <algorithm>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <chrono>
 #include <memory>
 
 namespace {
+
+// While one side does not take what the other sent, the sender is looked at now and then for its
+// end (one system call per look); once it has gone, the side that does not read gets this long
+// to take the rest before both connections end. Without it, a POS server that stops reading
+// holds a page that has gone, and the page's connection, as long as it likes.
+constexpr auto firstLook = std::chrono::milliseconds(20);
+constexpr auto longestLookGap = std::chrono::milliseconds(250);
+constexpr auto leftToTakeAfterEnd = std::chrono::seconds(1);
+
+// Ends when `from` has hung up and a while has passed since; never while it is there.
+asio::awaitable<void> goneAwhile(tcp::socket& from) {
+    asio::steady_timer timer(from.get_executor());
+    auto gap = std::chrono::milliseconds(firstLook);
+    while (!peerHungUp(from)) {
+        timer.expires_after(gap);
+        auto [ec] = co_await timer.async_wait(noThrow);
+        if (ec)
+            co_return;
+        gap = std::min(gap * 2, std::chrono::milliseconds(longestLookGap));
+    }
+    timer.expires_after(leftToTakeAfterEnd);
+    co_await timer.async_wait(noThrow);
+}
+
+// Writes to `to` what was read from `from`; an error when `to` does not take it and `from` has
+// gone meanwhile.
+template <class From, class To>
+asio::awaitable<boost::system::error_code> passOn(From& from, To& to, const char* data,
+                                                  std::size_t size) {
+    using namespace asio::experimental::awaitable_operators;
+    auto done = co_await (asio::async_write(to, asio::buffer(data, size), noThrow) ||
+                          goneAwhile(rawSocket(from)));
+    if (done.index() == 1)
+        co_return asio::error::timed_out;
+    co_return std::get<0>(std::get<0>(done));
+}
 
 // Copies bytes one way until the source ends; then passes the end on as a half-close.
 template <class From, class To>
@@ -15,8 +55,7 @@ asio::awaitable<void> pipe(From& from, To& to, std::shared_ptr<bool> failed) {
         auto [readError, n] =
             co_await from.async_read_some(asio::buffer(piece.data(), piece.size()), noThrow);
         if (n > 0) {
-            auto [writeError, w] =
-                co_await asio::async_write(to, asio::buffer(piece.data(), n), noThrow);
+            auto writeError = co_await passOn(from, to, piece.data(), n);
             if (writeError) {
                 *failed = true;
                 break;

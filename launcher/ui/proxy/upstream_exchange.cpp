@@ -24,30 +24,12 @@ upstreamFailure pageFailure(failStep step = failStep::readingAnswer) {
     return failure;
 }
 
-} // namespace
-
+// Reads the POS server's answer up to the head of its final answer: interim ones (100 Continue,
+// 103 Early Hints) are passed over.
 template <class Stream>
-asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connection,
-                                       Stream& upstream, outgoing& out, bool mayRetry) {
-    bool pageFailed = false;
-    auto sendError = co_await sendRequest(ex, upstream, out, pageFailed);
-    std::optional<upstreamFailure> sendFailure;
-    if (sendError) {
-        if (pageFailed)
-            co_return attemptEnd{pageFailure(failStep::sending), false};
-        sendFailure = failureOn(connection, sendError, failStep::sending);
-        if (decide(*sendFailure, mayRetry) == verdict::retry)
-            co_return attemptEnd{sendFailure, false};
-        // The POS server stopped taking the request, perhaps because it has answered already
-        // (a 401 to an upload, then closed): that answer is the page's. Without one: a failure.
-        // The rest of the page's body will not be read, so its connection ends after this.
-        if (!ex.parser.is_done())
-            ex.keepAlive = false;
-    }
-
-    std::optional<watchScope> watch(std::in_place, ex, connection.socket());
-    watch->arm();
-    std::optional<http::response_parser<http::buffer_body>> parser;
+asio::awaitable<boost::system::error_code>
+readFinalHead(exchange& ex, upstreamConnection& connection, Stream& upstream,
+              std::optional<http::response_parser<http::buffer_body>>& parser) {
     for (;;) {
         parser.emplace();
         parser->header_limit(headerLimit);
@@ -55,20 +37,74 @@ asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connect
         if (ex.request().method() == http::verb::head)
             parser->skip(true); // the answer to HEAD has no body, whatever it declares
         auto ec = co_await httpRead::readHeader(upstream, connection.buffer, *parser);
-        if (ec) {
-            if (watch->pageGone())
-                co_return attemptEnd{pageFailure(), false};
-            if (sendFailure)
-                co_return attemptEnd{sendFailure, false};
-            auto failure = failureOn(connection, ec, failStep::readingAnswer);
-            failure.nothingRead = !parser->got_some() && connection.buffer.size() == 0;
-            co_return attemptEnd{failure, false};
-        }
+        if (ec)
+            co_return ec;
         unsigned status = parser->get().result_int();
         if (status == 101 || status < 100 || status >= 200)
-            break;
-        // An interim answer (100 Continue, 103 Early Hints): the final one follows.
+            co_return ec;
     }
+}
+
+} // namespace
+
+template <class Stream>
+asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connection,
+                                       Stream& upstream, outgoing& out, bool mayRetry) {
+    // The page is watched from the first byte passed on: a page that goes while the POS server
+    // holds the call (or has stopped taking its body) ends the call at once.
+    watchScope watch(ex, connection.socket());
+    std::optional<requestSending<Stream>> sending;
+    boost::system::error_code sendError;
+    std::optional<upstreamFailure> sendFailure;
+    if (out.hasBody) {
+        // The body goes on its own task while the answer is read: the POS server may answer
+        // before it has taken all of it, or stop taking it.
+        watch.armLooking();
+        sending.emplace(ex, upstream, out, watch);
+        sending->start();
+    } else {
+        watch.arm();
+        bool pageFailed = false;
+        sendError = co_await sendRequest(ex, upstream, out, pageFailed);
+        if (sendError) {
+            if (watch.pageGone())
+                co_return attemptEnd{pageFailure(), false};
+            sendFailure = failureOn(connection, sendError, failStep::sending);
+            if (decide(*sendFailure, mayRetry) == verdict::retry)
+                co_return attemptEnd{sendFailure, false};
+        }
+    }
+
+    std::optional<http::response_parser<http::buffer_body>> parser;
+    auto ec = co_await readFinalHead(ex, connection, upstream, parser);
+    // An answer that came before the whole body was sent: the rest of the body is not sent (the
+    // POS server has decided), and this connection to the POS server carries nothing more.
+    bool answeredEarly = false;
+    if (sending) {
+        answeredEarly = !ec && sending->running();
+        co_await sending->stop();
+        if (sending->pageFailed())
+            co_return attemptEnd{pageFailure(failStep::sending), false};
+        if (sending->failed()) {
+            sendError = sending->error();
+            sendFailure = failureOn(connection, sendError, failStep::sending);
+        }
+    }
+    // The POS server stopped taking the request, perhaps because it has answered already (a 401
+    // to an upload, then closed): that answer is the page's. Without one: a failure. The rest of
+    // the page's body will not be read, so its connection ends after the answer.
+    if ((sendError || answeredEarly) && !ex.parser.is_done())
+        ex.keepAlive = false;
+    if (ec) {
+        if (watch.pageGone())
+            co_return attemptEnd{pageFailure(), false};
+        if (sendFailure)
+            co_return attemptEnd{sendFailure, false};
+        auto failure = failureOn(connection, ec, failStep::readingAnswer);
+        failure.nothingRead = !parser->got_some() && connection.buffer.size() == 0;
+        co_return attemptEnd{failure, false};
+    }
+    watch.arm();
     // An answer has begun: the call will not go again, so the request's headers can go now
     // instead of living as long as an event stream.
     out.message = {};
@@ -77,13 +113,13 @@ asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connect
         std::vector<std::string> tokens;
         appendTokens(parser->get()[http::field::connection], tokens);
         std::string protocol(parser->get()[http::field::upgrade]);
-        if (sendError || !out.upgrade || !hasToken(tokens, "upgrade") ||
+        if (sendError || answeredEarly || !out.upgrade || !hasToken(tokens, "upgrade") ||
             !printableAscii(protocol) || !equalsIgnoringCase(protocol, out.upgradeProtocol))
             co_return attemptEnd{
                 upstreamFailure{failReason::badAnswer, failStep::readingAnswer, connection.address},
                 false};
         // From here each side's end is passed on as a half-close, not as a reason to cut.
-        watch.reset();
+        watch.disarm();
         // The upgrade answer goes to the page as it is, with its Connection and Upgrade.
         http::response<http::empty_body> switching{http::status::switching_protocols, 11};
         for (const auto& field : parser->get())
@@ -97,14 +133,14 @@ asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connect
         co_return attemptEnd{};
     }
 
-    relayEnd relayed = co_await relayAnswer(ex, upstream, connection.buffer, *parser, *watch);
-    if (watch->pageGone())
+    relayEnd relayed = co_await relayAnswer(ex, upstream, connection.buffer, *parser, watch);
+    if (watch.pageGone())
         co_return attemptEnd{pageFailure(), false};
     if (relayed.failure) {
         relayed.failure->address = connection.address;
         co_return attemptEnd{relayed.failure, false};
     }
-    co_return attemptEnd{std::nullopt, relayed.reusable && !sendError};
+    co_return attemptEnd{std::nullopt, relayed.reusable && !sendError && !answeredEarly};
 }
 
 template asio::awaitable<attemptEnd> exchangeOn<plainStream>(exchange&, upstreamConnection&,
