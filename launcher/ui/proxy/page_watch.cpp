@@ -111,8 +111,14 @@ void watchScope::disarm() {
     boost::system::error_code ignored;
     if (watch_->waiting)
         watch_->page.cancel(ignored);
-    if (watch_->looking)
-        watch_->lookTimer.cancel();
+    if (watch_->looking) {
+        // The wait ends soon by itself, and finds the watch finished; cancelling only frees it
+        // early, so a failure to cancel is no failure of the exchange.
+        try {
+            watch_->lookTimer.cancel();
+        } catch (...) {
+        }
+    }
 }
 
 watchScope::~watchScope() {
