@@ -76,7 +76,8 @@ void checkMultipart(const fileAnswer& answer, std::string_view content) {
     const std::string prefix = "multipart/byteranges; boundary=";
     FUZZ_CHECK(type.rfind(prefix, 0) == 0);
     const std::string delimiter = "--" + type.substr(prefix.size());
-    const std::string body = answer.body();
+    const std::string bytes = answer.body();
+    const std::string_view body = bytes;
     std::size_t at = 0;
     std::uint64_t previousEnd = 0;
     int parts = 0;
@@ -105,7 +106,8 @@ void checkMultipart(const fileAnswer& answer, std::string_view content) {
 }
 
 void checkAnswer(const fileAnswer& answer, std::string_view content, bool isTheFile) {
-    const std::string body = answer.body();
+    const std::string bytes = answer.body();
+    const std::string_view body = bytes;
     if (answer.status != 304 && answer.status != 301)
         FUZZ_CHECK(header(answer, "Content-Length") == std::to_string(body.size()));
     if (!isTheFile)
