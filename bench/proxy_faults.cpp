@@ -5,6 +5,7 @@
 //
 //   build/release/proxy_faults
 #include "station_child.hpp"
+#include "station_faults.hpp"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -480,6 +481,8 @@ std::vector<scenario> scenarios() {
 } // namespace
 
 int main() {
+    faultWebFolder webFolder;
+    startWithTheDefaultFileLimit();
     faultyServer pos;
     stationChild station("http://127.0.0.1:" + std::to_string(pos.port()));
     theStation = &station;
@@ -496,6 +499,13 @@ int main() {
         std::printf("%-34s %-48s %9.0f %10s %9d %6s\n", s.name.c_str(), r.pageGot.c_str(),
                     r.milliseconds, r.posHungUpOn.c_str(), station.inflight(),
                     station.alive() ? "yes" : "NO");
+    }
+    raiseOpenFileLimit(); // for the page's connections; the station keeps the limit it started with
+    for (const stationFault& f : stationFaults()) {
+        stationFaultRow r = f.run(station, webFolder);
+        std::this_thread::sleep_for(300ms);
+        std::printf("%-34s %-48s %9.0f %10s %9d %6s\n", f.name.c_str(), r.pageGot.c_str(),
+                    r.milliseconds, "-", station.inflight(), station.alive() ? "yes" : "NO");
     }
     std::printf("\nms: until the page had all it got; for a call the page gave up on, from its "
                 "leaving until the station hung up on the POS server.\n");

@@ -1,5 +1,6 @@
 #include "station_child.hpp"
 
+#include "platform/descriptor_limit.hpp"
 #include "ui/server.hpp"
 
 #include <csignal>
@@ -15,6 +16,7 @@ namespace {
 
 // The child: starts the UI server, tells its port, then answers "inflight?" until told to end.
 [[noreturn]] void runChild(const std::string& baseUrl, int commands, int answers) {
+    raiseDescriptorLimit(); // as the station does at start
     static uiActivity activity;
     auto ui = startUIWith(baseUrl, activity);
     int port = ui ? ui->port() : 0;

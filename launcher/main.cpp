@@ -5,6 +5,7 @@
 #include "log.hpp"
 #include "options.hpp"
 #include "platform/browser.hpp"
+#include "platform/descriptor_limit.hpp"
 #include "platform/program_arguments.hpp"
 #include "ui/activity.hpp"
 #include "ui/server.hpp"
@@ -22,6 +23,7 @@ constexpr std::chrono::seconds readinessBudget{20};
 } // namespace
 
 int main(int argc, char** argv) {
+    raiseDescriptorLimit();
     const std::vector<std::string> arguments = programArguments(argc, argv);
     const std::string program = arguments.empty() ? "tormo" : arguments.front();
     parsedCommandLine commandLine = parseOptions(

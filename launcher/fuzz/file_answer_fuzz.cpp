@@ -31,16 +31,12 @@ class memoryTree final : public fileTree {
             return treeError::notFound;
         return treeEntry{false, it->second.size(), modifiedAt};
     }
-    result<std::string_view, treeError> read(std::string_view name,
-                                             std::string& storage) const override {
+    result<std::shared_ptr<const fileContent>, treeError>
+    open(std::string_view name) const override {
         auto it = files_.find(std::string(name));
         if (it == files_.end())
             return treeError::notFound;
-        if (name == "index.html") {
-            storage = it->second; // read for the answer, like a file on disk
-            return std::string_view(storage);
-        }
-        return std::string_view(it->second); // memory that outlives the answer
+        return memoryContent(it->second, modifiedAt); // memory that outlives the answer
     }
     result<std::vector<std::string>, treeError> list(std::string_view) const override {
         return std::vector<std::string>{"file.bin", "index.html"};
@@ -80,7 +76,8 @@ void checkMultipart(const fileAnswer& answer, std::string_view content) {
     const std::string prefix = "multipart/byteranges; boundary=";
     FUZZ_CHECK(type.rfind(prefix, 0) == 0);
     const std::string delimiter = "--" + type.substr(prefix.size());
-    std::string_view body = answer.body();
+    const std::string bytes = answer.body();
+    const std::string_view body = bytes;
     std::size_t at = 0;
     std::uint64_t previousEnd = 0;
     int parts = 0;
@@ -109,7 +106,8 @@ void checkMultipart(const fileAnswer& answer, std::string_view content) {
 }
 
 void checkAnswer(const fileAnswer& answer, std::string_view content, bool isTheFile) {
-    std::string_view body = answer.body();
+    const std::string bytes = answer.body();
+    const std::string_view body = bytes;
     if (answer.status != 304 && answer.status != 301)
         FUZZ_CHECK(header(answer, "Content-Length") == std::to_string(body.size()));
     if (!isTheFile)

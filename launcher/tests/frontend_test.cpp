@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -335,6 +338,52 @@ TEST_F(WebFolder, NoPathLeavesTheFolderButSymlinksInsideAreFollowed) {
     EXPECT_EQ(get(*tree, "/linked.js").body(), script);
     EXPECT_EQ(header(get(*tree, "/linked.js"), "Content-Type"), "text/javascript; charset=utf-8");
 }
+
+TEST_F(WebFolder, TheHeartbeatFindsTheLastBodyEndOfALargePageWhereverItLies) {
+    auto tree = folderTree(root);
+    const std::string filler(200000, 'p');
+    struct {
+        const char* name;
+        std::string page;
+    } cases[] = {
+        {"near the end", "<body>" + filler + "</body></html>"},
+        {"far from the end", "<body>x</body>" + filler},
+        // "</body>" across the seam of the last 64 KiB, where a backward search reads in pieces
+        {"across a seam", "<body>" + filler + "</bo" + "dy>" + std::string(65536 - 3, 't')},
+        {"twice", "</body>" + filler + "</body>" + filler},
+        {"nowhere", filler},
+    };
+    for (const auto& c : cases) {
+        write("index.html", c.page);
+        fileAnswer answer = get(*tree, "/");
+        EXPECT_TRUE(answer.body() == withHeartbeat(c.page)) << c.name;
+        EXPECT_EQ(header(answer, "Content-Length"),
+                  std::to_string(c.page.size() + heartbeatScript.size()))
+            << c.name;
+    }
+}
+
+#ifndef _WIN32
+TEST_F(WebFolder, OnlyRegularFilesAreServedAndNoneIsWaitedFor) {
+    write("index.html", "<body>page</body>");
+    ASSERT_EQ(mkfifo((root / "pipe.js").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", root / "zero.bin");
+    std::filesystem::create_directories(root / "sub");
+    ASSERT_EQ(mkfifo((root / "sub" / "index.html").c_str(), 0600), 0);
+    auto tree = folderTree(root);
+    // Named, so no page in their place; but no file either (reading them would wait for a writer
+    // or never end).
+    for (const char* path : {"/pipe.js", "/zero.bin"}) {
+        fileAnswer answer = get(*tree, path);
+        EXPECT_EQ(answer.status, 404) << path;
+        EXPECT_EQ(answer.body(), "404 page not found\n") << path;
+    }
+    // A folder whose index is a FIFO: no index to serve, and none waited for.
+    fileRequest folder{"GET", "/sub/", "", [](std::string_view) { return std::string_view{}; }};
+    EXPECT_EQ(serveFromTree(*tree, folder).status, 404);
+    EXPECT_EQ(get(*tree, "/").status, 200);
+}
+#endif
 
 TEST(ValidTreeName, ElementsMustBeRealNames) {
     for (const char* name : {"index.html", "assets/a.js", ".", "a/b/c", ".hidden"})

@@ -1,6 +1,7 @@
 // What the loopback UI server holds while connections wait: a keep-alive connection between two
 // requests, and an event stream between two events, hold no buffer.
 #include "net_helpers.hpp"
+#include "ui/head_budget.hpp"
 #include "ui/page_buffer.hpp"
 #include "ui/proxy/piece_buffer.hpp"
 #include "ui/server.hpp"
@@ -83,6 +84,38 @@ TEST(IdleBuffers, AnEventStreamBetweenTwoEventsHoldsNoRelayBuffer) {
     second = true;
     EXPECT_TRUE(page.readUntil("0\r\n\r\n"));
     EXPECT_NE(page.received().find("data:2"), std::string::npos);
+}
+
+TEST(IdleBuffers, UnfinishedHeadsTogetherHoldNoMoreThanTheirBudget) {
+    uiActivity activity;
+    auto ui = startUIWith("http://127.0.0.1:9", activity);
+    ASSERT_TRUE(ui) << ui.error().text;
+    const int port = ui->port();
+    // Heads just under the limit of one message, never finished: together half again the budget.
+    std::string filler = "GET /_alive HTTP/1.1\r\n";
+    while (filler.size() < 1000000)
+        filler += "X-Filler: " + std::string(990, 'f') + "\r\n";
+    const std::size_t count = unfinishedHeadsBudget / filler.size() * 3 / 2;
+    std::vector<std::unique_ptr<rawConnection>> heads;
+    for (std::size_t i = 0; i < count; ++i) {
+        heads.push_back(std::make_unique<rawConnection>(port));
+        heads.back()->send(filler); // fails, harmlessly, on a connection already given up
+    }
+    // The heads that began first were given up for the later ones.
+    EXPECT_TRUE(heads.front()->readToClose(std::chrono::seconds(30)));
+    // The latest head, finished, is answered; so is a page's request on a new connection.
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    heads.back()->send(host + "\r\n");
+    EXPECT_TRUE(heads.back()->readUntil("204 No Content", std::chrono::seconds(30)));
+    std::string alive =
+        rawExchange(port, "GET /_alive HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+    EXPECT_EQ(alive.rfind("HTTP/1.1 204 No Content\r\n", 0), 0u) << alive;
+    // What the heads still open hold stays within the budget (once those given up are gone).
+    EXPECT_TRUE(eventually([] { return pageBufferBytes() <= unfinishedHeadsBudget; }))
+        << pageBufferBytes() << " bytes held";
+    // Once the heads are gone nothing stays held.
+    heads.clear();
+    EXPECT_TRUE(eventually([] { return pageBufferBytes() == 0; })) << pageBufferBytes();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The loopback UI server in this process, where its activity record can be watched, and the
 // real executable serving a web folder.
+#include "child_process.hpp"
 #include "net_helpers.hpp"
 #include "station.hpp"
 #include "ui/server.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -183,6 +185,67 @@ TEST_F(WebFolderOnTheWire, NoEncodingOfAPathLeavesTheFolder) {
     EXPECT_EQ(unchanged.rfind("HTTP/1.1 304 Not Modified\r\n", 0), 0u) << unchanged;
     EXPECT_EQ(unchanged.find("Content-Length"), std::string::npos) << unchanged;
     EXPECT_EQ(unchanged.substr(unchanged.size() - 4), "\r\n\r\n");
+}
+
+TEST_F(WebFolderOnTheWire, OnlyRegularFilesAreServedAndALargeOneHoldsUpNoOtherAnswer) {
+    scriptedServer pos([](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
+    // 20 MB whose every 64 KB piece is told apart by its number.
+    std::string large;
+    for (int piece = 0; large.size() < 20000000; ++piece)
+        large += std::string(65536 - 9, static_cast<char>('a' + piece % 26)) +
+                 std::to_string(100000000 + piece).substr(1);
+    large.resize(20000000);
+    std::ofstream(base / "web" / "large.bin", std::ios::binary) << large;
+    const bool wine = runsUnderWine(tormoPath()); // no FIFO that Windows would see as one
+    if (!wine) {
+        ASSERT_EQ(mkfifo((base / "web" / "pipe.js").c_str(), 0600), 0);
+        std::filesystem::remove(base / "web" / "index.html");
+        ASSERT_EQ(mkfifo((base / "web" / "index.html").c_str(), 0600), 0);
+    }
+    station tormo(pos.url(), {"TORMO_WEB_DIR=" + (base / "web").string()});
+    ASSERT_NE(tormo.port(), 0);
+    auto status = [](const std::string& answer) { return answer.substr(0, answer.find("\r\n")); };
+    const std::string alive = "HTTP/1.1 204 No Content";
+    if (!wine) {
+        // A FIFO (here the page itself) is no file to serve, and opening one waits for nothing.
+        for (const char* target : {"/pipe.js", "/", "/tables/12"})
+            ASSERT_EQ(status(rawExchange(tormo.port(), tormo.request("GET", target), 30s)),
+                      "HTTP/1.1 404 Not Found")
+                << target;
+        ASSERT_EQ(status(rawExchange(tormo.port(), tormo.request("GET", "/_alive"), 30s)), alive);
+    }
+
+    // Twenty pages ask for the large file and read none of it; the server answers the others.
+    std::vector<std::unique_ptr<rawConnection>> readers;
+    for (int i = 0; i < 20; ++i) {
+        readers.push_back(std::make_unique<rawConnection>(tormo.port()));
+        readers.back()->send(tormo.request("GET", "/large.bin"));
+    }
+    ASSERT_EQ(status(rawExchange(tormo.port(), tormo.request("GET", "/_alive"), 30s)), alive);
+    std::string script = rawExchange(tormo.port(), tormo.request("GET", "/assets/app.js"), 30s);
+    EXPECT_EQ(script.substr(script.size() - 16), "let cashier = 1;");
+    // Each of them then gets the file whole, and a range of it or its head alone as asked.
+    for (auto& reader : readers) {
+        ASSERT_TRUE(reader->readToClose(60s));
+        const std::string& got = reader->received();
+        EXPECT_EQ(status(got), "HTTP/1.1 200 OK");
+        EXPECT_NE(got.find("\r\nContent-Length: 20000000\r\n"), std::string::npos);
+        const auto bodyAt = got.find("\r\n\r\n") + 4;
+        EXPECT_TRUE(got.compare(bodyAt, std::string::npos, large) == 0) << "the body differs";
+    }
+    std::string part = rawExchange(
+        tormo.port(), tormo.request("GET", "/large.bin", "Range: bytes=65530-131080\r\n"), 30s);
+    EXPECT_EQ(status(part), "HTTP/1.1 206 Partial Content");
+    EXPECT_EQ(part.substr(part.find("\r\n\r\n") + 4), large.substr(65530, 65551));
+    std::string parts = rawExchange(
+        tormo.port(), tormo.request("GET", "/large.bin", "Range: bytes=0-9,19999990-\r\n"), 30s);
+    EXPECT_NE(parts.find("\r\n\r\n" + large.substr(0, 10) + "\r\n--"), std::string::npos);
+    EXPECT_NE(parts.find("\r\n\r\n" + large.substr(19999990) + "\r\n--"), std::string::npos);
+    std::string head = rawExchange(tormo.port(), tormo.request("HEAD", "/large.bin"), 30s);
+    EXPECT_NE(head.find("\r\nContent-Length: 20000000\r\n"), std::string::npos) << head;
+    EXPECT_EQ(head.substr(head.find("\r\n\r\n")), "\r\n\r\n"); // no body
 }
 
 TEST(EmbeddedWebApp, ThePageCarriesTheHeartbeat) {

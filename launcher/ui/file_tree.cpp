@@ -1,11 +1,12 @@
 #include "ui/file_tree.hpp"
 
+#include "platform/readable_file.hpp"
 #include "utf8_path.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -52,6 +53,39 @@ bool plainWindowsName(std::string_view name) {
 
 namespace {
 
+class memoryBytes final : public fileContent {
+  public:
+    memoryBytes(std::string_view bytes, std::optional<std::int64_t> modified)
+        : bytes_(bytes), modified_(modified) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::optional<std::int64_t> modified() const override { return modified_; }
+    std::optional<std::string_view> inMemory() const override { return bytes_; }
+    result<std::size_t> readAt(std::uint64_t offset, std::span<char> into) const override {
+        if (offset >= bytes_.size())
+            return std::size_t{0};
+        const std::size_t n = std::min(into.size(), bytes_.size() - offset);
+        std::memcpy(into.data(), bytes_.data() + offset, n);
+        return n;
+    }
+
+  private:
+    std::string_view bytes_;
+    std::optional<std::int64_t> modified_;
+};
+
+class diskFile final : public fileContent {
+  public:
+    explicit diskFile(readableFile file) : file_(std::move(file)) {}
+    std::uint64_t size() const override { return file_.size(); }
+    std::optional<std::int64_t> modified() const override { return file_.modified(); }
+    result<std::size_t> readAt(std::uint64_t offset, std::span<char> into) const override {
+        return file_.readAt(offset, into);
+    }
+
+  private:
+    readableFile file_;
+};
+
 class embedded final : public fileTree {
   public:
     explicit embedded(std::span<const embeddedFile> files) {
@@ -75,12 +109,15 @@ class embedded final : public fileTree {
         return treeEntry{false, it->second.size(), std::nullopt};
     }
 
-    result<std::string_view, treeError> read(std::string_view name, std::string&) const override {
+    result<std::shared_ptr<const fileContent>, treeError>
+    open(std::string_view name) const override {
         auto it = files_.find(std::string(name));
         if (it == files_.end())
             return treeError::notFound;
-        return it->second;
+        return memoryContent(it->second);
     }
+
+    bool inMemory() const override { return true; }
 
     result<std::vector<std::string>, treeError> list(std::string_view name) const override {
         if (auto entry = stat(name); !entry || !entry->directory)
@@ -129,7 +166,8 @@ class folder final : public fileTree {
         if (ec || !std::filesystem::exists(status))
             return refusedOrMissing(ec);
         const bool directory = std::filesystem::is_directory(status);
-        const auto size = directory ? 0 : std::filesystem::file_size(path, ec);
+        const bool special = !directory && !std::filesystem::is_regular_file(status);
+        const auto size = directory || special ? 0 : std::filesystem::file_size(path, ec);
         const auto written = std::filesystem::last_write_time(path, ec);
         if (ec)
             return treeError::notFound;
@@ -139,17 +177,15 @@ class folder final : public fileTree {
                          static_cast<std::int64_t>(modified.count())};
     }
 
-    result<std::string_view, treeError> read(std::string_view name,
-                                             std::string& storage) const override {
+    result<std::shared_ptr<const fileContent>, treeError>
+    open(std::string_view name) const override {
         if (!folderName(name))
             return treeError::notFound;
-        std::ifstream in(pathOf(name), std::ios::binary);
-        if (!in)
-            return treeError::notFound;
-        storage.assign(std::istreambuf_iterator<char>(in), {});
-        if (in.bad())
-            return treeError::notFound;
-        return std::string_view(storage);
+        auto file = readableFile::open(pathOf(name));
+        if (!file)
+            return file.error() == fileOpenError::refused ? treeError::forbidden
+                                                          : treeError::notFound;
+        return std::shared_ptr<const fileContent>(std::make_shared<diskFile>(std::move(*file)));
     }
 
     result<std::vector<std::string>, treeError> list(std::string_view name) const override {
@@ -178,6 +214,11 @@ class folder final : public fileTree {
 };
 
 } // namespace
+
+std::shared_ptr<const fileContent> memoryContent(std::string_view bytes,
+                                                 std::optional<std::int64_t> modified) {
+    return std::make_shared<memoryBytes>(bytes, modified);
+}
 
 std::unique_ptr<fileTree> embeddedTree(std::span<const embeddedFile> files) {
     return std::make_unique<embedded>(files);

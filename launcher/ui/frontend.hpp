@@ -15,6 +15,10 @@ inline constexpr std::string_view heartbeatScript =
 // The page with the heartbeat script in front of its last "</body>", or at its end.
 std::string withHeartbeat(std::string_view page);
 
+// Where in `page` the heartbeat script goes, as withHeartbeat places it. Read from the end in
+// pieces: a page of any size costs no more than one piece of memory.
+std::uint64_t heartbeatPlace(const fileContent& page);
+
 // Answers a request for the web app: a file of the tree, else the application page (single
 // page app: every path that names no file gets the page), always with the two protective
 // headers; the page itself with the heartbeat and without caching.

@@ -2,8 +2,10 @@
 
 #include "log.hpp"
 #include "net/no_throw.hpp"
+#include "platform/memory_return.hpp"
 #include "ui/exchange.hpp"
 #include "ui/handlers.hpp"
+#include "ui/head_budget.hpp"
 #include "ui/host_guard.hpp"
 #include "ui/http_date.hpp"
 #include "ui/http_read.hpp"
@@ -39,6 +41,12 @@ struct serverState {
     handlers routes;
     tcp::acceptor* acceptor = nullptr; // while serving
     std::list<tcp::socket*> open;      // the page's connections, so that stopping can close them
+    // Keep-alive connections waiting for the page's next request, the longest waiting first:
+    // out of descriptors, the first of them is closed to make room for a new connection.
+    std::list<tcp::socket*> idle;
+    headBudget heads{unfinishedHeadsBudget}; // what unfinished request heads hold together
+    std::size_t largeBuffersFreed = 0;       // since free memory last went back to the system
+    bool returnPosted = false;               // free memory goes back to the system soon
 };
 
 // Keeps a connection's socket on the list of open ones for as long as its task runs.
@@ -52,6 +60,20 @@ class openConnection {
 
   private:
     serverState& state_;
+    std::list<tcp::socket*>::iterator entry_;
+};
+
+// Keeps a connection on the list of idle ones while it waits for the page's next request.
+class idleConnection {
+  public:
+    idleConnection(std::list<tcp::socket*>& idle, tcp::socket& socket)
+        : idle_(idle), entry_(idle.insert(idle.end(), &socket)) {}
+    ~idleConnection() { idle_.erase(entry_); }
+    idleConnection(const idleConnection&) = delete;
+    idleConnection& operator=(const idleConnection&) = delete;
+
+  private:
+    std::list<tcp::socket*>& idle_;
     std::list<tcp::socket*>::iterator entry_;
 };
 
@@ -203,7 +225,8 @@ constexpr std::size_t firstRead = 960;
 // Reads the first bytes of the page's next request. While the page is quiet no buffer is held
 // for it, as web servers do for idle keep-alive connections: the buffer is let go and the wait
 // needs none. A read that finds bytes at once costs no more than Beast's own would.
-asio::awaitable<beast::error_code> awaitRequest(tcp::socket& socket, pageBuffer& buffer) {
+asio::awaitable<beast::error_code> awaitRequest(tcp::socket& socket, pageBuffer& buffer,
+                                                std::list<tcp::socket*>& idle) {
     if (buffer.size() > 0)
         co_return beast::error_code{}; // the next request came with the last one
     for (;;) {
@@ -220,10 +243,63 @@ asio::awaitable<beast::error_code> awaitRequest(tcp::socket& socket, pageBuffer&
         buffer.shrink_to_fit(); // empty: its memory goes back
         if (ec != asio::error::would_block && ec != asio::error::try_again)
             co_return ec;
+        idleConnection waiting(idle, socket);
         auto [waitError] = co_await socket.async_wait(tcp::socket::wait_read, noThrow);
         if (waitError)
             co_return waitError;
     }
+}
+
+// Reads until the whole request head has been parsed, as httpRead::readHeader does, with the
+// buffer's memory counted against what all unfinished heads may hold: a buffer about to grow
+// past the budget ends the heads begun before it, the oldest first.
+asio::awaitable<beast::error_code> readHead(tcp::socket& stream, pageBuffer& buffer,
+                                            requestParser& parser, headBudget& budget) {
+    headBudget::share share(budget, [&stream] {
+        beast::error_code ignored;
+        stream.close(ignored);
+    });
+    for (;;) {
+        if (buffer.size() > 0) {
+            beast::error_code ec;
+            buffer.consume(httpRead::putSafely(parser, buffer.data(), ec));
+            if (ec != http::error::need_more && (ec || parser.is_header_done()))
+                co_return ec;
+        }
+        auto room = buffer.prepare(beast::read_size(buffer, 65536));
+        share.hold(buffer.capacity());
+        auto [readError, n] = co_await stream.async_read_some(room, noThrow);
+        buffer.commit(n);
+        if (readError == asio::error::eof && !parser.got_some())
+            co_return http::error::end_of_stream;
+        if (readError == asio::error::eof)
+            co_return http::error::partial_message;
+        if (readError)
+            co_return readError;
+    }
+}
+
+// A read buffer this large (a long head's, or a body's that streamed through) is worth giving
+// back to the system once freed.
+constexpr std::size_t largeBuffer = std::size_t{64} * 1024;
+
+// Lets go of a connection's read buffer (of the bytes beyond what it still holds). After
+// connections let go of large buffers, the allocator's free memory goes back to the system: once
+// for a burst of them, after the connections that end together have ended.
+void shrinkBuffer(pageBuffer& buffer, tcp::socket& socket, serverState& state) {
+    const std::size_t capacity = buffer.capacity();
+    buffer.shrink_to_fit();
+    if (capacity >= largeBuffer)
+        state.largeBuffersFreed += capacity;
+    constexpr std::size_t worthReturning = std::size_t{8} << 20;
+    if (state.returnPosted || state.largeBuffersFreed < worthReturning)
+        return;
+    state.returnPosted = true;
+    asio::post(socket.get_executor(), [&state] {
+        state.returnPosted = false;
+        state.largeBuffersFreed = 0;
+        returnFreeMemory();
+    });
 }
 
 // Reads one request and answers it. Returns whether the connection may carry another. What a
@@ -234,7 +310,7 @@ asio::awaitable<bool> serveRequest(tcp::socket& stream, pageBuffer& buffer,
     requestParser parser;
     parser.header_limit(1 << 20);
     parser.body_limit(boost::none); // uploads and streams are passed on whatever their size
-    auto ec = co_await httpRead::readHeader(stream, buffer, parser);
+    auto ec = co_await readHead(stream, buffer, parser, state.heads);
     if (ec) {
         if (ec != http::error::end_of_stream && ec != asio::error::eof &&
             ec != asio::error::connection_reset && buffer.size() > 0) {
@@ -248,8 +324,10 @@ asio::awaitable<bool> serveRequest(tcp::socket& stream, pageBuffer& buffer,
         }
         co_return false;
     }
-    if (buffer.size() == 0)
-        buffer.shrink_to_fit(); // the head is parsed: a long answer (an event stream) needs none
+    // The head is parsed: a long answer (an event stream) needs no buffer, and what came after a
+    // long head needs no more than its own size.
+    if (buffer.size() == 0 || buffer.capacity() >= largeBuffer)
+        shrinkBuffer(buffer, stream, state);
     exchange ex{stream, buffer, parser, {}, {}, {}, peer};
     ex.keepAlive = parser.get().keep_alive();
     if (auto refused = refusedHead(ex)) {
@@ -274,16 +352,37 @@ asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
         co_return; // gone before we looked
     openConnection listed(state, socket);
     pageBuffer buffer;
-    while (!co_await awaitRequest(socket, buffer) &&
+    while (!co_await awaitRequest(socket, buffer, state.idle) &&
            co_await serveRequest(socket, buffer, peer, state)) {
     }
+    buffer.clear();
+    shrinkBuffer(buffer, socket, state);
     co_await closeGently(socket);
 }
 
+bool outOfDescriptors(const boost::system::error_code& ec) {
+    return ec == asio::error::no_descriptors ||
+           ec == boost::system::errc::too_many_files_open_in_system;
+}
+
 bool temporaryAcceptError(const boost::system::error_code& ec) {
-    return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+    return outOfDescriptors(ec) || ec == asio::error::no_buffer_space ||
            ec == asio::error::no_memory || ec == asio::error::connection_aborted ||
            ec == asio::error::try_again;
+}
+
+// Closes the keep-alive connection that has waited longest for the page's next request, as web
+// servers do when they run out of descriptors: the page opens a new one when it needs it, and
+// the connection waiting to be accepted is served now. False when no connection is idle.
+bool closeLongestIdle(serverState& state) {
+    for (tcp::socket* socket : state.idle) {
+        if (!socket->is_open())
+            continue; // closed already; its task has not yet run to take it off the list
+        beast::error_code ignored;
+        socket->close(ignored);
+        return true;
+    }
+    return false;
 }
 
 asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
@@ -301,7 +400,11 @@ asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
                 co_return; // stopped
             if (!temporaryAcceptError(ec))
                 throw boost::system::system_error(ec);
-            // Out of descriptors and the like: wait a little and accept again.
+            // Out of descriptors: an idle connection gives up its descriptor, and the waiting
+            // connection is accepted at once. Each pass frees one, so this never spins.
+            if (outOfDescriptors(ec) && closeLongestIdle(state))
+                continue;
+            // Nothing to give up, or short of something else: wait a little and accept again.
             asio::steady_timer pause(executor, backoff);
             co_await pause.async_wait(noThrow);
             backoff = std::min(backoff * 2, std::chrono::milliseconds(1000));
@@ -430,7 +533,7 @@ result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity) {
     run->port = acceptor.local_endpoint().port();
     std::string address = "127.0.0.1:" + std::to_string(run->port);
     run->url = "http://" + address;
-    run->state.reset(new serverState{address, activity, makeHandlers(*target), nullptr, {}});
+    run->state.reset(new serverState{address, activity, makeHandlers(*target), nullptr, {}, {}});
 
     asio::co_spawn(run->context, serve(std::move(acceptor), *run->state),
                    [](std::exception_ptr failure) {

@@ -24,40 +24,47 @@ std::optional<std::string> fileAnswer::get(std::string_view name) const {
     return std::nullopt;
 }
 
-std::string_view fileAnswer::body() const {
-    std::string_view all = isLasting_ ? lasting_ : std::string_view(owned_);
-    return all.substr(start_, length_);
+std::uint64_t fileAnswer::bodySize() const {
+    std::uint64_t size = 0;
+    for (const piece& p : pieces_)
+        size += p.fromFile ? p.length : p.text.size();
+    return size;
+}
+
+std::string fileAnswer::body() const {
+    std::string bytes;
+    for (const piece& p : pieces_) {
+        if (!p.fromFile) {
+            bytes += p.text;
+            continue;
+        }
+        const std::size_t at = bytes.size();
+        bytes.resize(at + p.length);
+        auto n = file_->readAt(p.start, std::span<char>(bytes.data() + at, p.length));
+        bytes.resize(at + (n ? *n : 0));
+    }
+    return bytes;
 }
 
 void fileAnswer::setBody(std::string bytes) {
-    owned_ = std::move(bytes);
-    lasting_ = {};
-    isLasting_ = false;
-    start_ = 0;
-    length_ = owned_.size();
-    set("Content-Length", std::to_string(length_));
+    file_.reset();
+    setPieces({piece{std::move(bytes)}});
 }
 
-void fileAnswer::setLastingBody(std::string_view bytes) {
-    owned_.clear();
-    lasting_ = bytes;
-    isLasting_ = true;
-    start_ = 0;
-    length_ = bytes.size();
-    set("Content-Length", std::to_string(length_));
+void fileAnswer::setFileBody(std::shared_ptr<const fileContent> file) {
+    const std::uint64_t size = file->size();
+    file_ = std::move(file);
+    setPieces({piece{{}, true, 0, size}});
 }
 
-void fileAnswer::keepPart(std::size_t start, std::size_t length) {
-    start_ += std::min(start, length_);
-    length_ = std::min(length, length_ - std::min(start, length_));
-    set("Content-Length", std::to_string(length_));
+void fileAnswer::setPieces(std::vector<piece> pieces) {
+    pieces_ = std::move(pieces);
+    set("Content-Length", std::to_string(bodySize()));
 }
 
 void fileAnswer::clearBody() {
-    owned_.clear();
-    lasting_ = {};
-    isLasting_ = false;
-    start_ = length_ = 0;
+    pieces_.clear();
+    file_.reset();
     std::erase_if(headers, [](const auto& header) { return header.first == "Content-Length"; });
 }
 
@@ -257,13 +264,21 @@ fileAnswer listFolder(const fileTree& tree, const std::string& name,
     return answer;
 }
 
-// Answers a file's content, which `answer` already holds as its body.
-fileAnswer serveContent(const fileRequest& request, const std::string& name, fileAnswer answer,
-                        std::optional<std::int64_t> modified) {
-    const std::string_view content = answer.body();
+// The first bytes of a file, which its content type may be told from.
+std::string firstBytes(const fileContent& file) {
+    std::string bytes(512, '\0');
+    auto n = file.readAt(0, bytes);
+    bytes.resize(n ? *n : 0);
+    return bytes;
+}
+
+// Answers the content of `file`, which `answer` already has as its body.
+fileAnswer serveContent(const fileRequest& request, const std::string& name, fileAnswer answer) {
+    const fileContent& file = *answer.file();
+    const std::optional<std::int64_t> modified = file.modified();
     if (modified)
         answer.set("Last-Modified", formatHttpDate(*modified));
-    std::string type = contentTypeFor(name, content);
+    std::string type = contentTypeFor(name, firstBytes(file));
     answer.set("Content-Type", type);
     if (auto finished = checkConditions(request, modified, answer))
         return *finished;
@@ -276,7 +291,7 @@ fileAnswer serveContent(const fileRequest& request, const std::string& name, fil
             rangeHeader = {};
     }
     std::vector<byteRange> ranges;
-    const std::uint64_t size = content.size();
+    const std::uint64_t size = file.size();
     switch (parseRanges(rangeHeader, size, ranges)) {
     case rangeOutcome::noOverlap: {
         fileAnswer refused = errorAnswer(416, "invalid range: failed to overlap");
@@ -287,7 +302,6 @@ fileAnswer serveContent(const fileRequest& request, const std::string& name, fil
         return errorAnswer(416, "invalid range");
     case rangeOutcome::whole:
         answer.set("Accept-Ranges", "bytes");
-        answer.set("Content-Length", std::to_string(size));
         return answer;
     case rangeOutcome::ranges:
         break;
@@ -303,17 +317,17 @@ fileAnswer serveContent(const fileRequest& request, const std::string& name, fil
         coalesce(std::move(ranges), partHead(false, boundary, {size - 1, 1}, size, type).size());
     if (ranges.size() == 1) {
         answer.set("Content-Range", contentRange(ranges[0], size));
-        answer.keepPart(ranges[0].start, ranges[0].length);
+        answer.setPieces({{{}, true, ranges[0].start, ranges[0].length}});
         return answer;
     }
-    std::string parts;
+    std::vector<fileAnswer::piece> parts;
     for (size_t i = 0; i < ranges.size(); ++i) {
-        parts += partHead(i == 0, boundary, ranges[i], size, type);
-        parts += content.substr(ranges[i].start, ranges[i].length);
+        parts.push_back({partHead(i == 0, boundary, ranges[i], size, type)});
+        parts.push_back({{}, true, ranges[i].start, ranges[i].length});
     }
-    parts += "\r\n--" + std::string(boundary) + "--\r\n";
+    parts.push_back({"\r\n--" + std::string(boundary) + "--\r\n"});
     answer.set("Content-Type", "multipart/byteranges; boundary=" + std::string(boundary));
-    answer.setBody(std::move(parts)); // `content` pointed into the old body: used up by now
+    answer.setPieces(std::move(parts));
     return answer;
 }
 
@@ -349,16 +363,14 @@ fileAnswer serveFromTree(const fileTree& tree, const fileRequest& request) {
             return listFolder(tree, name, entry->modified);
         }
         name = index;
-        entry = *indexEntry;
     }
-    std::string storage;
-    auto content = tree.read(name, storage);
+    // Only regular files are served: a FIFO would never end its body, nor a device such as
+    // /dev/zero. The file opened is checked, not its name, which may change meanwhile.
+    auto content = tree.open(name);
     if (!content)
-        return errorAnswer(404, "404 page not found");
+        return content.error() == treeError::forbidden ? errorAnswer(403, "403 Forbidden")
+                                                       : errorAnswer(404, "404 page not found");
     fileAnswer answer;
-    if (content->data() == storage.data())
-        answer.setBody(std::move(storage)); // read for this answer: it keeps the bytes
-    else
-        answer.setLastingBody(*content); // the tree's own memory, which outlives the answer
-    return serveContent(request, name, std::move(answer), entry->modified);
+    answer.setFileBody(std::move(*content));
+    return serveContent(request, name, std::move(answer));
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "ui/file_tree.hpp"
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +18,10 @@ struct fileRequest {
     std::function<std::string_view(std::string_view)> header; // "" when absent
 };
 
-// A complete answer of the file handlers. It owns its body, or points into memory that
-// outlives every answer (the files carried inside the executable); never into another answer,
-// so it can be copied and moved freely.
+// A complete answer of the file handlers. Its body is made of pieces: text it holds, and
+// stretches of the file it keeps open, read only as the answer is written. An answer holds no
+// file's bytes (nor the tree's memory, where they are); it can be copied and moved freely, and
+// must not outlive the tree it came from.
 class fileAnswer {
   public:
     int status = 200;
@@ -27,22 +30,31 @@ class fileAnswer {
     void set(std::string name, std::string value);
     std::optional<std::string> get(std::string_view name) const;
 
-    std::string_view body() const;
+    // One piece of the body: `text`, or the stretch of the file from `start` on.
+    struct piece {
+        std::string text;
+        bool fromFile = false;
+        std::uint64_t start = 0;
+        std::uint64_t length = 0;
+    };
+    const std::vector<piece>& pieces() const { return pieces_; }
+    const std::shared_ptr<const fileContent>& file() const { return file_; }
+    std::uint64_t bodySize() const;
+
+    // The whole body, read now (for tests, and for what is known to be small).
+    std::string body() const;
     // Takes the bytes and sets Content-Length.
     void setBody(std::string bytes);
-    // Points at bytes that outlive the answer, and sets Content-Length.
-    void setLastingBody(std::string_view bytes);
-    // Keeps `length` bytes of the body from `start` on (within it), and sets Content-Length.
-    void keepPart(std::size_t start, std::size_t length);
+    // The whole of `file`, and sets Content-Length.
+    void setFileBody(std::shared_ptr<const fileContent> file);
+    // The body in `pieces`, of text and of the file already set; sets Content-Length.
+    void setPieces(std::vector<piece> pieces);
     // No body, and no Content-Length.
     void clearBody();
 
   private:
-    std::string owned_;
-    std::string_view lasting_; // used when owned_ is not
-    bool isLasting_ = false;
-    std::size_t start_ = 0;
-    std::size_t length_ = 0;
+    std::vector<piece> pieces_;
+    std::shared_ptr<const fileContent> file_;
 };
 
 // Serves `request` from `tree` as a static file server: content type, length, single and

@@ -1,0 +1,3 @@
+#include "platform/memory_return.hpp"
+
+void returnFreeMemory() {}
