@@ -1,5 +1,5 @@
 import { computed, ref, shallowRef, watch } from 'vue'
-import { withToast } from '../api/request'
+import { withToast } from '../composables/reportFailure'
 import { fullPhone, LOCAL_DIGITS, notAMobile } from './phone'
 
 /**

@@ -1,5 +1,6 @@
 import { ref } from 'vue'
-import { ApiError, reportFailure, withToast } from '../api/request'
+import { ApiError } from '../api/request'
+import { reportFailure, withToast } from '../composables/reportFailure'
 import { showToast } from '../state/appState'
 
 interface PendingConfirm {
