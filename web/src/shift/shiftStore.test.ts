@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { appState } from '../state/appState'
-import { knownShift, loadShift } from './shiftState'
+import { knownShift, loadShift } from './shiftStore'
 
 let answer: () => Response
 
