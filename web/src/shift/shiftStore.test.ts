@@ -1,13 +1,14 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
 import { nextTick } from 'vue'
 import { appState } from '../state/appState'
+import { fakePos } from '../testing/fakePos'
 import { knownShift, loadShift } from './shiftStore'
 
-let answer: () => Response
+let pos: ReturnType<typeof fakePos>
 
 beforeEach(async () => {
   appState.session = { token: 't', perms: [], lang: 'uz', name: 'Ali', staffId: '1' }
-  vi.stubGlobal('fetch', async () => answer())
+  pos = fakePos()
 })
 
 afterEach(async () => {
@@ -27,7 +28,7 @@ const replies = {
 test('a failed load says nothing about the shift: nothing known stays unknown, a shift stays', async () => {
   const seen: unknown[] = []
   for (const reply of ['failure', 'open', 'failure', 'closed', 'failure', 'none'] as const) {
-    answer = replies[reply]
+    pos.reply('GET /api/shift', replies[reply]())
     await loadShift()
     seen.push(knownShift.value)
   }
@@ -35,7 +36,7 @@ test('a failed load says nothing about the shift: nothing known stays unknown, a
 })
 
 test('signing out forgets the shift', async () => {
-  answer = replies.open
+  pos.reply('GET /api/shift', replies.open())
   await loadShift()
   appState.session = null
   await nextTick()

@@ -2,7 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import { appState } from '../state/appState'
-import { fail, fakePos, later, ok } from './fakePos'
+import { fail, fakePos, later, ok } from '../testing/fakePos'
 import { closeShiftDialog, openShiftDialog } from './shiftDialogOpen'
 import { knownShift, useShiftOpen } from './shiftStore'
 
