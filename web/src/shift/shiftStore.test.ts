@@ -1,8 +1,20 @@
+import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
-import { nextTick } from 'vue'
+import { defineComponent, h, nextTick } from 'vue'
+import type { LiveEvent } from 'tormo-contract'
 import { appState } from '../state/appState'
 import { fakePos } from '../testing/fakePos'
-import { knownShift, loadShift } from './shiftStore'
+import { knownShift, loadShift, useShift, useShiftOpen } from './shiftStore'
+
+// The event stream, fed by hand: every screen's subscription lands here.
+const listeners = new Set<(e: LiveEvent) => void>()
+vi.mock('../live/live', async (original) => ({
+  ...(await original<typeof import('../live/live')>()),
+  subscribeEvents: (handler: (e: LiveEvent) => void) => {
+    listeners.add(handler)
+    return () => listeners.delete(handler)
+  },
+}))
 
 let pos: ReturnType<typeof fakePos>
 
@@ -41,4 +53,20 @@ test('signing out forgets the shift', async () => {
   appState.session = null
   await nextTick()
   expect(knownShift.value).toBeUndefined()
+})
+
+test('one request per "shift" event, however many screens show the shift', async () => {
+  pos.reply('GET /api/shift', replies.open())
+  const header = mount(defineComponent(() => (useShift(), () => h('div'))))
+  const payment = mount(defineComponent(() => (useShiftOpen(), () => h('div'))))
+  await flushPromises()
+  const before = pos.sent('GET /api/shift').length
+
+  for (const listener of [...listeners]) listener({ kind: 'shift' } as LiveEvent)
+  await flushPromises()
+  expect(pos.sent('GET /api/shift').length - before).toBe(1)
+
+  header.unmount()
+  payment.unmount()
+  expect(listeners.size).toBe(0)
 })
