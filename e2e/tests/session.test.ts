@@ -6,9 +6,9 @@ import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
 import { startSim } from '../lib/sim.ts'
 import { startFront } from '../lib/station.ts'
 import { installClock, runClock } from '../lib/clock.ts'
+import { stationBench } from '../lib/fixture.ts'
 
 const CASHIER = { pin: '1111', name: 'Dilnoza Karimova' }
-import { stationBench } from '../lib/fixture.ts'
 
 const bench = stationBench()
 
