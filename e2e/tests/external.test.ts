@@ -2,41 +2,22 @@
 // cashier enters pickup, delivery and aggregator orders; a failed send loses nothing and a
 // retry makes exactly one order; a waiter without the permission never sees the switch.
 import assert from 'node:assert/strict'
-import { after, before, beforeEach, test } from 'node:test'
-import type { Browser, Page } from 'playwright-core'
-import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { test } from 'node:test'
+import type { Page } from 'playwright-core'
+import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
 import { countTaps, sizeTag, smallTargets } from '../lib/cashier.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
-
-beforeEach(async () => {
-  await sim.control('POST', '/_sim/reset')
-})
+const bench = stationBench()
 
 /** Signed in on a fresh page; with `frozen`, timers move only when the test runs the clock. */
 async function signedIn(pin: string, viewport = WIDE, frozen = false): Promise<Page> {
-  const page = await (await browser.newContext({ viewport })).newPage()
+  const page = await (await bench.browser.newContext({ viewport })).newPage()
   if (frozen) {
     await page.clock.install()
     await page.clock.pauseAt(Date.now() + 1000)
   }
-  await page.goto(station.url)
+  await page.goto(bench.station.url)
   await tapPin(page, pin)
   await page.locator('header.bar').waitFor()
   return page
@@ -51,17 +32,17 @@ const form = (page: Page) => page.locator('[data-test=external-order]')
 const submit = (page: Page) => page.locator('[data-test=submit]')
 const dish = (page: Page, name: string) => form(page).locator('.mc', { hasText: name }).first()
 const orderPosts = async () =>
-  (await sim.requests()).filter((r) => r.method === 'POST' && r.path === '/api/online')
+  (await bench.sim.requests()).filter((r) => r.method === 'POST' && r.path === '/api/online')
 
 /** The stand-in's own list of external orders, as another station would read it. */
 async function serverOrders(): Promise<{ number: number; mode: string; [k: string]: unknown }[]> {
-  const session = await fetch(sim.url + '/api/session', {
+  const session = await fetch(bench.sim.url + '/api/session', {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ pin: '1111' }),
   })
   const { token } = (await session.json()) as { token: string }
-  const res = await fetch(sim.url + '/api/online', {
+  const res = await fetch(bench.sim.url + '/api/online', {
     headers: { Authorization: `Bearer ${token}` },
   })
   return ((await res.json()) as { orders: [] }).orders
@@ -114,7 +95,7 @@ test('outside mode lists the demo orders and follows a new one without a reload'
   await bothSizes(page, 'external-list')
 
   // The page's timers stand still: only the event stream can bring the new order in.
-  await sim.control('POST', '/_sim/online-order', {
+  await bench.sim.control('POST', '/_sim/online-order', {
     customerName: 'Sardor Aliyev',
     items: [{ menuItemId: 'manti', qty: 2 }],
   })
@@ -239,7 +220,7 @@ test("a regular's delivery: the last address recalled, a handful of taps", async
 
 test('every control of the form, its drawers and text pads is at least 48 px', async () => {
   for (const viewport of [WIDE, NARROW]) {
-    await sim.control('POST', '/_sim/reset')
+    await bench.sim.control('POST', '/_sim/reset')
     const page = await signedIn('1111', viewport)
     await openForm(page)
     const small: string[] = []
@@ -351,7 +332,7 @@ test('a failed send keeps the form; the retry makes exactly one order', async ()
   await form(page).locator('[data-test=comment]').fill('qayta urinish')
   const before = (await serverOrders()).length
 
-  await sim.control('POST', '/_sim/fail-next', {
+  await bench.sim.control('POST', '/_sim/fail-next', {
     status: 500,
     message: 'Server band',
     path: '/api/online',
@@ -379,7 +360,7 @@ test('a waiter without external orders sees no switch', async () => {
   await page.locator('.oc').first().waitFor()
   assert.equal(await outsideSwitch(page).count(), 0)
   assert.equal(
-    (await sim.requests()).some((r) => r.path === '/api/online'),
+    (await bench.sim.requests()).some((r) => r.path === '/api/online'),
     false,
     'the list is not even asked for',
   )

@@ -2,43 +2,23 @@
 // the launcher: lost floor rows, broken answers, toasts in the way, a squeezed header, a slow
 // server, a connection that comes back, and targets too small to tap.
 import assert from 'node:assert/strict'
-import { after, before, beforeEach, describe, test } from 'node:test'
-import type { Browser, Locator, Page } from 'playwright-core'
-import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { describe, test } from 'node:test'
+import type { Locator, Page } from 'playwright-core'
+import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { posClient, sizeTag, smallTargets } from '../lib/cashier.ts'
 import { installClock, runClock } from '../lib/clock.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
-
-beforeEach(async () => {
-  await sim.control('POST', '/_sim/reset')
-})
-
-const sizeTag = (v: { width: number; height: number }) => `${v.width}x${v.height}`
+const bench = stationBench()
 
 async function signedIn(viewport = WIDE, pin = '1111', frozenClock = false): Promise<Page> {
-  const page = await (await browser.newContext({ viewport })).newPage()
+  const page = await (await bench.browser.newContext({ viewport })).newPage()
   page.setDefaultTimeout(15_000)
   if (frozenClock) {
     // Timers stand still: a toast stays up until the test is done with it.
     await installClock(page, Date.now() + 1000)
   }
-  await page.goto(station.url)
+  await page.goto(bench.station.url)
   await tapPin(page, pin)
   await page.locator('header.bar').waitFor()
   return page
@@ -48,27 +28,9 @@ interface FloorAnswer {
   tables: { id: string; name: string; checkId?: string; openedAt?: string }[]
 }
 
-/** The POS server's API called directly, as another station would. */
-async function posClient(pin = '9999') {
-  const call = async <T>(token: string, method: string, path: string, body?: unknown) => {
-    const res = await fetch(sim.url + path, {
-      method,
-      headers: {
-        Authorization: `Bearer ${token}`,
-        ...(body === undefined ? {} : { 'Content-Type': 'application/json' }),
-      },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    })
-    assert.ok(res.ok, `${method} ${path}: ${res.status}`)
-    return (await res.json()) as T
-  }
-  const { token } = await call<{ token: string }>('', 'POST', '/api/session', { pin })
-  return <T>(method: string, path: string, body?: unknown) => call<T>(token, method, path, body)
-}
-
 /** Opens a check with one plain dish on every free table; gives the ids of those dishes. */
 async function openEveryTable(): Promise<string[]> {
-  const pos = await posClient()
+  const pos = await posClient(bench.sim.url)
   const floor = await pos<FloorAnswer>('GET', '/api/floor')
   const lines: string[] = []
   for (const t of floor.tables.filter((t) => !t.checkId)) {
@@ -101,9 +63,9 @@ async function inView(el: Locator, box: Locator): Promise<boolean> {
 describe('floor', () => {
   test('open checks stay drawn after a trip to the hall map, even when fewer remain', async () => {
     for (const viewport of [WIDE, NARROW]) {
-      await sim.control('POST', '/_sim/reset')
+      await bench.sim.control('POST', '/_sim/reset')
       const added = await openEveryTable()
-      const pos = await posClient()
+      const pos = await posClient(bench.sim.url)
       const page = await signedIn(viewport)
       const scroller = page.locator('.scroller')
       await page.locator('.oc').first().waitFor()
@@ -147,7 +109,7 @@ describe('table screen', () => {
   test('an empty 200 to "Hisob" keeps the screen and its header, with the bad-format toast', async () => {
     const page = await signedIn()
     await openTableCard(page, '2')
-    await sim.control('POST', '/_sim/fail-next', { status: 200, path: '/api/tables/z2/bill' })
+    await bench.sim.control('POST', '/_sim/fail-next', { status: 200, path: '/api/tables/z2/bill' })
     await page.locator('[data-test=bill]').click()
     await toast(page, "Javob formati noto'g'ri").waitFor()
     await page.locator('[data-test=back]').waitFor()
@@ -190,10 +152,10 @@ describe('table screen', () => {
   })
 
   test('the narrow header keeps the title whole beside the offline pill and print button', async () => {
-    await sim.control('POST', '/_sim/sync', { online: false })
-    await sim.control('POST', '/_sim/printer', { failing: true })
+    await bench.sim.control('POST', '/_sim/sync', { online: false })
+    await bench.sim.control('POST', '/_sim/printer', { failing: true })
     await (
-      await posClient()
+      await posClient(bench.sim.url)
     )('POST', '/api/tables/z2/bill')
     const page = await signedIn(NARROW)
     await openTableCard(page, '2')
@@ -248,9 +210,11 @@ function headerOverlaps(page: Page): Promise<string[]> {
  */
 async function breakStream(): Promise<void> {
   for (let tries = 0; tries < 100; tries++) {
-    const { dropped } = (await sim.control('POST', '/_sim/drop-streams')) as { dropped: number }
+    const { dropped } = (await bench.sim.control('POST', '/_sim/drop-streams')) as {
+      dropped: number
+    }
     if (dropped > 0) return
-    const refused = (await sim.requests()).some(
+    const refused = (await bench.sim.requests()).some(
       (r) => r.path.startsWith('/api/events') && r.status === 502,
     )
     if (refused) return
@@ -263,8 +227,12 @@ describe('connection loss', () => {
   test('a table that failed to load while offline loads once the stream is back', async () => {
     const page = await signedIn(WIDE, '1111', true)
     // The stream breaks and cannot come back for now; opening a table fails meanwhile.
-    await sim.control('POST', '/_sim/fail-next', { status: 502, path: '/api/events', count: 100 })
-    await sim.control('POST', '/_sim/fail-next', {
+    await bench.sim.control('POST', '/_sim/fail-next', {
+      status: 502,
+      path: '/api/events',
+      count: 100,
+    })
+    await bench.sim.control('POST', '/_sim/fail-next', {
       status: 502,
       path: '/api/tables/z2',
       count: 100,
@@ -274,7 +242,7 @@ describe('connection loss', () => {
     await toast(page, 'Sinov xatosi 502').waitFor()
     assert.equal(await page.locator('.title').count(), 0, 'no title without the table')
 
-    await sim.control('DELETE', '/_sim/fail-next')
+    await bench.sim.control('DELETE', '/_sim/fail-next')
     await runClock(page, 16_000) // the longest wait before the next attempt
     await page.locator('.title', { hasText: 'Stol 2' }).waitFor()
     await page.locator('[data-test=offline-pill]').waitFor({ state: 'detached' })
@@ -288,7 +256,7 @@ describe('header', () => {
     const line = page.locator('header .cashier .shift')
     await line.filter({ hasText: /^Smena: / }).waitFor()
     const known = await line.textContent()
-    await sim.control('POST', '/_sim/fail-next', { status: 500, path: '/api/shift' })
+    await bench.sim.control('POST', '/_sim/fail-next', { status: 500, path: '/api/shift' })
     const failed = page.waitForResponse((r) => r.url().endsWith('/api/shift') && r.status() === 500)
     await openTableCard(page, '2') // a new header asks for the shift again
     await failed
@@ -298,12 +266,12 @@ describe('header', () => {
 })
 
 describe('a slow POS server', () => {
-  const slow = () => sim.control('POST', '/_sim/delay', { ms: 3000 })
+  const slow = () => bench.sim.control('POST', '/_sim/delay', { ms: 3000 })
 
   test('sign-in shows that it is working while the server thinks', async () => {
-    const page = await (await browser.newContext({ viewport: WIDE })).newPage()
+    const page = await (await bench.browser.newContext({ viewport: WIDE })).newPage()
     const appearance = page.waitForResponse('**/api/appearance') // it sets the PIN length
-    await page.goto(station.url)
+    await page.goto(bench.station.url)
     await appearance
     await slow()
     await tapPin(page, '1111')
@@ -352,32 +320,15 @@ describe('a slow POS server', () => {
   })
 })
 
-/** Every control on screen smaller than a finger's 52 px in either direction. */
-function smallTargets(page: Page): Promise<string[]> {
-  return page.evaluate(() => {
-    const small: string[] = []
-    for (const el of document.querySelectorAll<HTMLElement>('button, input, [role=button]')) {
-      const r = el.getBoundingClientRect()
-      const shown = r.width > 0 && r.height > 0 && r.bottom > 0 && r.top < innerHeight
-      if (!shown || getComputedStyle(el).visibility === 'hidden') continue
-      if (r.width < 52 || r.height < 52) {
-        const name = el.getAttribute('aria-label') || el.textContent?.trim() || el.className
-        small.push(`${name.slice(0, 24)} ${Math.round(r.width)}×${Math.round(r.height)}`)
-      }
-    }
-    return small
-  })
-}
-
 describe('tap targets', () => {
   test('every control on the floor, the table screen and its dialogs is at least 52 px', async () => {
     for (const viewport of [WIDE, NARROW]) {
       const narrow = viewport === NARROW
-      await sim.control('POST', '/_sim/reset')
+      await bench.sim.control('POST', '/_sim/reset')
       const page = await signedIn(viewport)
       const small: string[] = []
       const audit = async (where: string) =>
-        small.push(...(await smallTargets(page)).map((s) => `${where}: ${s}`))
+        small.push(...(await smallTargets(page, 52)).map((s) => `${where}: ${s}`))
       await page.locator('.oc').first().waitFor()
       await audit('floor')
       await page.locator('[data-test=new-order]').click()

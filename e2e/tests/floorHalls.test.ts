@@ -1,28 +1,12 @@
 // The floor's order grid with one hall chosen: exactly that hall's checks, however many the
 // hall before it had.
 import assert from 'node:assert/strict'
-import { after, before, test } from 'node:test'
-import type { Browser } from 'playwright-core'
-import { launchBrowser, screenshot, WIDE } from '../lib/browser.ts'
+import { test } from 'node:test'
+import { screenshot, WIDE } from '../lib/browser.ts'
 import { posClient, signedIn } from '../lib/cashier.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
+const bench = stationBench({ reset: 'never' })
 
 interface FloorAnswer {
   halls: { id: string; name: string }[]
@@ -30,14 +14,14 @@ interface FloorAnswer {
 }
 
 test('a chosen hall draws its own checks and no empty frames, switched both ways', async () => {
-  await sim.control('POST', '/_sim/reset')
-  const floor = await (await posClient(sim.url))<FloorAnswer>('GET', '/api/floor')
+  await bench.sim.control('POST', '/_sim/reset')
+  const floor = await (await posClient(bench.sim.url))<FloorAnswer>('GET', '/api/floor')
   const openIn = (hallId: string) =>
     floor.tables.filter((t) => t.checkId && t.hallId === hallId).map((t) => t.name)
   const sizes = floor.halls.map((h) => openIn(h.id).length)
   assert.ok(new Set(sizes).size > 1, `halls of different sizes: ${sizes.join(', ')}`)
 
-  const page = await signedIn(browser, station.url, WIDE)
+  const page = await signedIn(bench.browser, bench.station.url, WIDE)
   await page.locator('.oc').first().waitFor()
   const names = async () => (await page.locator('.oc .nm').allTextContents()).map((n) => n.trim())
   const hallEntry = (name: string) => page.locator('.side .si', { hasText: name })

@@ -4,29 +4,13 @@
 import assert from 'node:assert/strict'
 import { mkdirSync } from 'node:fs'
 import { join } from 'node:path'
-import { after, before, beforeEach, test } from 'node:test'
-import type { Browser, Page } from 'playwright-core'
-import { launchBrowser, NARROW, SHOTS_DIR, tapPin, WIDE } from '../lib/browser.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { test } from 'node:test'
+import type { Page } from 'playwright-core'
+import { NARROW, SHOTS_DIR, tapPin, WIDE } from '../lib/browser.ts'
+import { sizeTag } from '../lib/cashier.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-beforeEach(() => sim.control('POST', '/_sim/reset'))
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
-
-const size = (viewport: typeof WIDE) => `${viewport.width}x${viewport.height}`
+const bench = stationBench()
 
 /** A screenshot with the drawer already slid in (animations run to their end). */
 async function shot(page: Page, name: string): Promise<void> {
@@ -48,8 +32,8 @@ async function openCheck(page: Page, tableName: string): Promise<void> {
 
 /** Signed in with the PIN, on the check of the table. */
 async function atTable(tableName: string, viewport = WIDE, pin = '1111'): Promise<Page> {
-  const page = await (await browser.newContext({ viewport })).newPage()
-  await page.goto(station.url)
+  const page = await (await bench.browser.newContext({ viewport })).newPage()
+  await page.goto(bench.station.url)
   await tapPin(page, pin)
   await openCheck(page, tableName)
   return page
@@ -86,14 +70,14 @@ async function tapName(page: Page, name: string): Promise<void> {
 
 test('a known guest is found by phone, attached, shown on the card and detached', async () => {
   for (const viewport of [WIDE, NARROW]) {
-    await sim.control('POST', '/_sim/reset')
+    await bench.sim.control('POST', '/_sim/reset')
     const page = await atTable('2', viewport)
     const guestButton = page.locator('[data-test=guest]')
     assert.match((await guestButton.textContent())!, /Mehmon/)
     await guestButton.click()
     const attach = drawer(page, 'Mehmonni biriktirish')
     await attach.waitFor()
-    await shot(page, `guest-attach-empty-${size(viewport)}`)
+    await shot(page, `guest-attach-empty-${sizeTag(viewport)}`)
 
     await tapDigits(page, '90123456')
     assert.match((await attach.locator('[data-test=phone-box]').textContent())!, /90 123 45 6/)
@@ -101,12 +85,12 @@ test('a known guest is found by phone, attached, shown on the card and detached'
     const found = attach.locator('[data-test=found-guest]')
     await found.waitFor()
     assert.match((await found.textContent())!, /Aziz Rahimov[\s\S]*Keshbek: 48 251[\s\S]*Oltin/)
-    await shot(page, `guest-attach-found-${size(viewport)}`)
+    await shot(page, `guest-attach-found-${sizeTag(viewport)}`)
     await attach.locator('[data-test=attach]').click()
     await toast(page, 'Mehmon biriktirildi')
     await attach.waitFor({ state: 'detached' })
     await guestButton.filter({ hasText: 'Aziz Rahimov' }).waitFor()
-    await shot(page, `table-guest-${size(viewport)}`)
+    await shot(page, `table-guest-${sizeTag(viewport)}`)
 
     await guestButton.click()
     const card = drawer(page, 'Mehmon').filter({ has: page.locator('[data-test=guest-card]') })
@@ -116,7 +100,7 @@ test('a known guest is found by phone, attached, shown on the card and detached'
     assert.equal(await card.locator('[data-test=cashback]').textContent(), 'Keshbek: 48 251')
     assert.match((await card.textContent())!, /27 ta buyurtma[\s\S]*OLDINGI BUYURTMALAR/)
     assert.equal(await card.locator('.order').count(), 3)
-    await shot(page, `guest-card-${size(viewport)}`)
+    await shot(page, `guest-card-${sizeTag(viewport)}`)
 
     // Detaching keeps the drawer open; the attach drawer takes the card's place.
     await card.locator('[data-test=detach]').click()
@@ -134,7 +118,7 @@ test('a new guest is created by name, on a landline number too, with a warning',
   await attach.locator('[data-test=phone-not-mobile]').waitFor()
   await attach.getByText("Mehmon topilmadi — ismini yozib qo'shing").waitFor()
   await shot(page, 'guest-attach-landline-1366x820')
-  const lookups = (await sim.requests()).filter((r) => r.path.startsWith('/api/guests'))
+  const lookups = (await bench.sim.requests()).filter((r) => r.path.startsWith('/api/guests'))
   assert.deepEqual(
     lookups.map((r) => r.path),
     ['/api/guests?phone=998712345678'],
@@ -149,7 +133,7 @@ test('a new guest is created by name, on a landline number too, with a warning',
   await create.click()
   await toast(page, 'Mehmon biriktirildi')
   await page.locator('[data-test=guest]', { hasText: 'Ali Valiyev' }).waitFor()
-  const created = (await sim.requests()).find(
+  const created = (await bench.sim.requests()).find(
     (r) => r.method === 'POST' && r.path === '/api/guests',
   )
   assert.equal(created?.status, 200)
@@ -176,7 +160,7 @@ test('Russian: a guest named in Cyrillic, the card in Russian', async () => {
 })
 
 test('loyalty: link, find the guest, spend with a manager PIN, apply, re-apply, remove', async () => {
-  await sim.control('POST', '/_sim/loyalty', { connected: false })
+  await bench.sim.control('POST', '/_sim/loyalty', { connected: false })
   const page = await atTable('2')
   const full = await total(page)
 
@@ -244,7 +228,7 @@ test('loyalty: link, find the guest, spend with a manager PIN, apply, re-apply, 
   await result.waitFor()
   await loyalty.locator('[data-test=loyalty-done]').click()
   await notice.waitFor({ state: 'detached' })
-  const applies = (await sim.requests()).filter(
+  const applies = (await bench.sim.requests()).filter(
     (r) => r.method === 'POST' && r.path === '/api/tables/z2/loyalty' && r.status === 200,
   )
   assert.equal(applies.length, 2, 'one tap, one apply')
@@ -277,7 +261,7 @@ test('loyalty down, failing or slow: the drawer says so and the check stays', as
   await page.unroute('**/api/loyalty')
   await loyalty.locator('.head .x').click()
 
-  await sim.control('POST', '/_sim/loyalty', { reachable: false })
+  await bench.sim.control('POST', '/_sim/loyalty', { reachable: false })
   await page.locator('[data-test=loyalty]').click()
   await loyalty.locator('[data-test=loyalty-down]').waitFor()
   assert.match(
@@ -289,18 +273,18 @@ test('loyalty down, failing or slow: the drawer says so and the check stays', as
   await loyalty.waitFor({ state: 'detached' })
 
   // Up when the drawer opens, down by the time of the apply; then an outright error.
-  await sim.control('POST', '/_sim/loyalty', { reachable: true, syncStale: true })
+  await bench.sim.control('POST', '/_sim/loyalty', { reachable: true, syncStale: true })
   await page.locator('[data-test=loyalty]').click()
   await tapDigits(page, '935551122')
   await loyalty.locator('[data-test=loyalty-guest]').waitFor()
   await loyalty.locator('[data-test=loyalty-stale]').waitFor()
   await loyalty.locator('[data-test=spend] input').fill('') // no spend: no manager PIN needed
   await shot(page, 'loyalty-stale-guest-600x900')
-  await sim.control('POST', '/_sim/loyalty', { reachable: false })
+  await bench.sim.control('POST', '/_sim/loyalty', { reachable: false })
   await loyalty.locator('[data-test=loyalty-apply]').click()
   await toast(page, 'Velmora javob bermayapti')
-  await sim.control('POST', '/_sim/loyalty', { reachable: true })
-  await sim.control('POST', '/_sim/fail-next', {
+  await bench.sim.control('POST', '/_sim/loyalty', { reachable: true })
+  await bench.sim.control('POST', '/_sim/fail-next', {
     status: 500,
     message: 'Velmora xatosi',
     path: '/api/tables/z2/loyalty',

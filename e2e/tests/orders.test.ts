@@ -1,37 +1,21 @@
 // A cashier's order: floor → free table → items with and without modifiers → send → void with
 // a manager's PIN → bill, while a second station watches its floor follow the event stream.
 import assert from 'node:assert/strict'
-import { after, before, test } from 'node:test'
-import type { Browser, Page } from 'playwright-core'
-import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { test } from 'node:test'
+import type { Page } from 'playwright-core'
+import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  await sim.control('POST', '/_sim/reset')
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
+const bench = stationBench({ reset: 'once' })
 
 async function signedIn(pin: string, viewport = WIDE, frozenClock = false): Promise<Page> {
-  const page = await (await browser.newContext({ viewport })).newPage()
+  const page = await (await bench.browser.newContext({ viewport })).newPage()
   if (frozenClock) {
     // Timers stand still, so only the event stream can change what this page shows.
     await page.clock.install()
     await page.clock.pauseAt(Date.now() + 1000)
   }
-  await page.goto(station.url)
+  await page.goto(bench.station.url)
   await tapPin(page, pin)
   await page.locator('header.bar').waitFor()
   return page

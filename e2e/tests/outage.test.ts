@@ -4,51 +4,30 @@
 // it waits, and on the server's return the station online again with the screen current and
 // nothing done twice.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
-import type { Browser } from 'playwright-core'
-import { launchBrowser, screenshot, tapPin, WIDE } from '../lib/browser.ts'
-import { startRelay, type Relay } from '../lib/relay.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { describe, test } from 'node:test'
+import { screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let relay: Relay
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  relay = await startRelay(Number(new URL(sim.url).port))
-  station = await startFront(relay.url)
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  relay?.thaw()
-  await browser?.close()
-  await station?.stop()
-  await relay?.stop()
-  await sim?.stop()
-})
+const bench = stationBench({ reset: 'never', relay: true })
 
 /** Milliseconds since `start`. */
 const since = (start: number) => Date.now() - start
 
 describe('a POS server that goes silent', () => {
   test('offline within 15 s, a waiting "Hisob", then online within 5 s, current, once', async () => {
-    await sim.control('POST', '/_sim/reset')
-    const page = await (await browser.newContext({ viewport: WIDE })).newPage()
+    await bench.sim.control('POST', '/_sim/reset')
+    const page = await (await bench.browser.newContext({ viewport: WIDE })).newPage()
     page.setDefaultTimeout(30_000)
-    await page.goto(station.url)
+    await page.goto(bench.station.url)
     await tapPin(page, '1111')
     await page.locator('.oc .nm', { hasText: /^2$/ }).click()
     await page.locator('.title', { hasText: 'Stol 2' }).waitFor()
     await page.locator('[data-test=bill]').waitFor()
     const pill = page.locator('[data-test=offline-pill]')
     assert.equal(await pill.count(), 0, 'online before the outage')
-    await sim.control('DELETE', '/_sim/requests')
+    await bench.sim.control('DELETE', '/_sim/requests')
 
-    relay.freeze()
+    bench.relay.freeze()
     const frozenAt = Date.now()
     await pill.waitFor()
     const toOffline = since(frozenAt)
@@ -72,7 +51,7 @@ describe('a POS server that goes silent', () => {
     assert.ok(added.ok, 'the POS server itself answers')
     assert.ok((await other('POST', '/api/tables/z2/send')).ok)
 
-    relay.thaw()
+    bench.relay.thaw()
     const thawedAt = Date.now()
     await pill.waitFor({ state: 'detached' })
     const toOnline = since(thawedAt)
@@ -88,7 +67,7 @@ describe('a POS server that goes silent', () => {
       .waitFor({ timeout: 10_000 })
     await screenshot(page, 'outage-back-online-1366x820')
 
-    const bills = (await sim.requests()).filter(
+    const bills = (await bench.sim.requests()).filter(
       (r) => r.method === 'POST' && r.path === '/api/tables/z2/bill',
     )
     assert.equal(bills.length, 1, 'the bill reached the POS server once')
@@ -98,14 +77,14 @@ describe('a POS server that goes silent', () => {
 
 /** A session of another station, straight to the stand-in. */
 async function posSession() {
-  const res = await fetch(sim.url + '/api/session', {
+  const res = await fetch(bench.sim.url + '/api/session', {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ pin: '9999' }),
   })
   const { token } = (await res.json()) as { token: string }
   return (method: string, path: string, body?: unknown) =>
-    fetch(sim.url + path, {
+    fetch(bench.sim.url + path, {
       method,
       headers: {
         Authorization: `Bearer ${token}`,

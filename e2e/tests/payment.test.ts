@@ -2,43 +2,24 @@
 // cash with change while a second station watches, lines split off and paid, move, merge,
 // transfer, discount and guests with a manager's PIN, and a payment the POS server first fails.
 import assert from 'node:assert/strict'
-import { after, before, beforeEach, test } from 'node:test'
-import type { Browser, Page } from 'playwright-core'
-import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { test } from 'node:test'
+import type { Page } from 'playwright-core'
+import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { sizeTag } from '../lib/cashier.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
-
-beforeEach(async () => {
-  await sim.control('POST', '/_sim/reset')
-})
+const bench = stationBench()
 
 type Viewport = typeof WIDE
-const tag = (v: Viewport) => `${v.width}x${v.height}`
 
 async function signedIn(pin: string, viewport: Viewport = WIDE, frozenClock = false) {
-  const page = await (await browser.newContext({ viewport })).newPage()
+  const page = await (await bench.browser.newContext({ viewport })).newPage()
   if (frozenClock) {
     // Timers stand still, so only the event stream can change what this page shows.
     await page.clock.install()
     await page.clock.pauseAt(Date.now() + 1000)
   }
-  await page.goto(station.url)
+  await page.goto(bench.station.url)
   await tapPin(page, pin)
   await page.locator('header.bar').waitFor()
   return page
@@ -87,19 +68,19 @@ interface Logged {
   body: unknown
 }
 async function calls(method: string, path: string): Promise<Logged[]> {
-  const log = (await sim.control('GET', '/_sim/requests')) as { items: Logged[] }
+  const log = (await bench.sim.control('GET', '/_sim/requests')) as { items: Logged[] }
   return log.items.filter((r) => r.method === method && r.path === path)
 }
 
 async function tableView(tableId: string) {
   return (await (
-    await fetch(`${sim.url}/api/tables/${tableId}`, {
+    await fetch(`${bench.sim.url}/api/tables/${tableId}`, {
       headers: { Authorization: `Bearer ${await token()}` },
     })
   ).json()) as { check: unknown; items: { name: string; qty: number; voidedAt?: string }[] }
 }
 async function token(): Promise<string> {
-  const res = await fetch(`${sim.url}/api/session`, {
+  const res = await fetch(`${bench.sim.url}/api/session`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ pin: '1111' }),
@@ -242,17 +223,17 @@ test('a payment the POS server fails keeps the dialog and its parts; one payment
   await drawer(page).locator('[data-test=method-CASH]').click()
   const entry = await drawer(page).locator('.numpad .display').textContent()
 
-  await sim.control('POST', '/_sim/fail-next', { status: 500, path: '/api/tables/z2/pay' })
+  await bench.sim.control('POST', '/_sim/fail-next', { status: 500, path: '/api/tables/z2/pay' })
   await drawer(page).locator('[data-test=close-check]').click()
   await toast(page, 'Sinov xatosi 500')
   assert.equal(await drawer(page).locator('[data-test=part]', { hasText: 'Onlayn' }).count(), 1)
   assert.equal(await drawer(page).locator('.numpad .display').textContent(), entry)
 
   // While the retry is on its way, a second tap sends nothing more.
-  await sim.control('POST', '/_sim/delay', { ms: 1500 })
+  await bench.sim.control('POST', '/_sim/delay', { ms: 1500 })
   await drawer(page).locator('[data-test=close-check]').dblclick()
   await toast(page, 'Stol yopildi')
-  await sim.control('POST', '/_sim/delay', { ms: 0 })
+  await bench.sim.control('POST', '/_sim/delay', { ms: 0 })
   assert.deepEqual(
     (await calls('POST', '/api/tables/z2/pay')).map((r) => r.status),
     [500, 200],
@@ -276,14 +257,14 @@ test('the dialogs on a narrow screen', async () => {
   await openTable(page, '9', NARROW)
   await page.locator('[data-test=actions]').click()
   await sheet(page).locator('[data-act=split]').waitFor()
-  await screenshot(page, `actions-dialog-${tag(NARROW)}`)
+  await screenshot(page, `actions-dialog-${sizeTag(NARROW)}`)
   await sheet(page).locator('[data-act=transfer]').click()
   await sheet(page).locator('.ln', { hasText: 'Medovik' }).click()
   await sheet(page).locator('.ln', { hasText: "To'y oshi" }).locator('[aria-label="+"]').click()
-  await screenshot(page, `line-picker-${tag(NARROW)}`)
+  await screenshot(page, `line-picker-${sizeTag(NARROW)}`)
   await sheet(page).locator('[data-test=next]').click()
   await sheet(page).locator('[data-table]').first().waitFor()
-  await screenshot(page, `table-picker-${tag(NARROW)}`)
+  await screenshot(page, `table-picker-${sizeTag(NARROW)}`)
   await sheet(page).locator('.x').click()
 
   await page.locator('[data-test=pay]').click()
@@ -292,13 +273,13 @@ test('the dialogs on a narrow screen', async () => {
   await drawer(page).locator('[data-test=split-part]').click()
   await drawer(page).locator('[data-test=quick]').last().click()
   await drawer(page).locator('[data-test=change]').waitFor()
-  await screenshot(page, `pay-dialog-${tag(NARROW)}`)
+  await screenshot(page, `pay-dialog-${sizeTag(NARROW)}`)
   await page.context().close()
 
   const wide = await signedIn('1111')
   await openTable(wide, '9')
   await wide.locator('[data-test=actions]').click()
   await sheet(wide).locator('[data-act=split]').waitFor()
-  await screenshot(wide, `actions-dialog-${tag(WIDE)}`)
+  await screenshot(wide, `actions-dialog-${sizeTag(WIDE)}`)
   await wide.context().close()
 })

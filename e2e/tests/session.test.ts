@@ -1,39 +1,22 @@
 // Sign-in, session, auto-lock and the settings dialog, through the launcher to the stand-in.
 import assert from 'node:assert/strict'
-import { after, before, beforeEach, describe, test } from 'node:test'
-import type { Browser, Page } from 'playwright-core'
-import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { describe, test } from 'node:test'
+import type { Page } from 'playwright-core'
+import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { startSim } from '../lib/sim.ts'
+import { startFront } from '../lib/station.ts'
 import { installClock, runClock } from '../lib/clock.ts'
+import { stationBench } from '../lib/fixture.ts'
 
 const CASHIER = { pin: '1111', name: 'Dilnoza Karimova' }
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
-
-beforeEach(async () => {
-  await sim.control('POST', '/_sim/reset')
-})
+const bench = stationBench()
 
 async function openPage(viewport = WIDE, fakeClock = false): Promise<Page> {
-  const context = await browser.newContext({ viewport })
+  const context = await bench.browser.newContext({ viewport })
   const page = await context.newPage()
   if (fakeClock) await installClock(page)
-  await page.goto(station.url)
+  await page.goto(bench.station.url)
   await page.locator('.pin .keys').waitFor()
   return page
 }
@@ -114,14 +97,14 @@ describe('session end', () => {
     await runClock(page, 1_000)
     await page.locator('.pin .keys').waitFor()
     // The station does not wait for the answer, so the request may land a moment later.
-    await sim.waitForRequest('DELETE', '/api/session')
+    await bench.sim.waitForRequest('DELETE', '/api/session')
     await page.context().close()
   })
 
   test('a rejected token returns to the PIN screen without a toast', async () => {
     const page = await openPage(WIDE, true)
     await signIn(page)
-    await sim.control('POST', '/_sim/expire-sessions')
+    await bench.sim.control('POST', '/_sim/expire-sessions')
     await runClock(page, 10_000) // the next status poll meets the 401
     await page.locator('.pin .keys').waitFor()
     assert.equal(await page.locator('.toast').count(), 0)
@@ -133,7 +116,7 @@ describe('connection loss', () => {
   test('a stopped POS server shows the offline pill; an unreachable station the red dot', async () => {
     const ownSim = await startSim()
     const ownStation = await startFront(ownSim.url)
-    const page = await (await browser.newContext({ viewport: WIDE })).newPage()
+    const page = await (await bench.browser.newContext({ viewport: WIDE })).newPage()
     try {
       await page.goto(ownStation.url)
       await signIn(page)

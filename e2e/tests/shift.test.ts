@@ -2,41 +2,22 @@
 // manager's PIN, close with the counted cash (Z report); a shift closed on another station
 // meanwhile; and a failing printer's job retried from the header of two stations.
 import assert from 'node:assert/strict'
-import { after, before, beforeEach, test } from 'node:test'
-import type { Browser, Page } from 'playwright-core'
-import { launchBrowser, NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { test } from 'node:test'
+import type { Page } from 'playwright-core'
+import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
 import { countTaps } from '../lib/cashier.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
 import { installClock, runClock } from '../lib/clock.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
-
-beforeEach(async () => {
-  await sim.control('POST', '/_sim/reset')
-})
+const bench = stationBench()
 
 /** Signed in on a fresh page; with `frozen`, timers move only when the test runs the clock. */
 async function signedIn(pin: string, viewport = WIDE, frozen = false): Promise<Page> {
-  const page = await (await browser.newContext({ viewport })).newPage()
+  const page = await (await bench.browser.newContext({ viewport })).newPage()
   if (frozen) {
     await installClock(page, Date.now() + 1000)
   }
-  await page.goto(station.url)
+  await page.goto(bench.station.url)
   await tapPin(page, pin)
   await page.locator('header.bar').waitFor()
   return page
@@ -44,13 +25,13 @@ async function signedIn(pin: string, viewport = WIDE, frozen = false): Promise<P
 
 /** Calls the stand-in's API directly, as another station would. */
 async function posCall(method: string, path: string, body?: unknown, pin = '1111') {
-  const session = await fetch(sim.url + '/api/session', {
+  const session = await fetch(bench.sim.url + '/api/session', {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify({ pin }),
   })
   const { token } = (await session.json()) as { token: string }
-  const res = await fetch(sim.url + path, {
+  const res = await fetch(bench.sim.url + path, {
     method,
     headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
     body: body === undefined ? undefined : JSON.stringify(body),
@@ -63,7 +44,7 @@ const toast = (page: Page, text: string, bad = false) =>
 const drawer = (page: Page) => page.locator('.drw')
 const cashier = (page: Page) => page.locator('[data-test=cashier]')
 const sent = async (method: string, pattern: RegExp) =>
-  (await sim.requests()).filter((r) => r.method === method && pattern.test(r.path)).length
+  (await bench.sim.requests()).filter((r) => r.method === method && pattern.test(r.path)).length
 
 /** Waits for the drawer's slide and any other animation to end, so a picture shows the rest. */
 const settled = (page: Page) =>
@@ -79,7 +60,7 @@ async function bothSizes(page: Page, name: string): Promise<void> {
 }
 
 test('open, pay, X report, refund with a manager, close with counted cash', async () => {
-  await sim.control('POST', '/_sim/reset', { shiftOpen: false })
+  await bench.sim.control('POST', '/_sim/reset', { shiftOpen: false })
   const page = await signedIn('1111')
   await cashier(page).getByText('Smena ochilmagan').waitFor()
 
@@ -150,7 +131,7 @@ test('open, pay, X report, refund with a manager, close with counted cash', asyn
   const refundTaps = await taps.taken()
   console.log(`taps: refund ${refundTaps}`)
   assert.ok(refundTaps <= 10, `a refund takes ${refundTaps} taps`)
-  const refundBody = (await sim.requests()).find((r) => /\/refund$/.test(r.path))?.body
+  const refundBody = (await bench.sim.requests()).find((r) => /\/refund$/.test(r.path))?.body
   assert.deepEqual(refundBody, { reason: 'Sifat', managerPin: '' })
   await row.getByText('Qaytarilgan').waitFor()
   await drawer(page).locator('[data-test=row-refunds]').waitFor()
@@ -187,7 +168,7 @@ test('open, pay, X report, refund with a manager, close with counted cash', asyn
   await cashier(page).getByText('Smena ochilmagan').waitFor()
   assert.equal(await sent('POST', /^\/api\/shift\/close$/), 1)
   assert.equal(
-    ((await sim.control('GET', '/_sim/state')) as { shiftOpen: boolean }).shiftOpen,
+    ((await bench.sim.control('GET', '/_sim/state')) as { shiftOpen: boolean }).shiftOpen,
     false,
   )
   await page.context().close()
@@ -215,7 +196,7 @@ test('a failed print: retried from the header until the printer is back, on two 
   const other = await signedIn('3333', NARROW, true)
   const printButton = (p: Page) => p.locator('header.bar .tool.print')
 
-  await sim.control('POST', '/_sim/printer', { failing: true })
+  await bench.sim.control('POST', '/_sim/printer', { failing: true })
   await page
     .locator('.oc')
     .filter({ has: page.locator('.nm', { hasText: /^2$/ }) })
@@ -234,7 +215,7 @@ test('a failed print: retried from the header until the printer is back, on two 
   await runClock(page, 10_000)
   await printButton(page).waitFor()
 
-  await sim.control('POST', '/_sim/printer', { failing: false })
+  await bench.sim.control('POST', '/_sim/printer', { failing: false })
   await printButton(page).click()
   await toast(page, 'Qayta bosish ✓')
   await printButton(page).waitFor({ state: 'detached' }) // printed: no second retry is offered

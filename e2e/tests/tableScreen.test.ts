@@ -1,32 +1,13 @@
 // The table screen when the server misbehaves: a table answer that is not a table, a slow
 // server under quick menu taps, and a bill whose printer failed.
 import assert from 'node:assert/strict'
-import { after, before, beforeEach, describe, test } from 'node:test'
-import type { Browser, Page } from 'playwright-core'
-import { launchBrowser, NARROW, screenshot, WIDE } from '../lib/browser.ts'
+import { describe, test } from 'node:test'
+import type { Page } from 'playwright-core'
+import { NARROW, screenshot, WIDE } from '../lib/browser.ts'
 import { signedIn, sizeTag } from '../lib/cashier.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
-
-beforeEach(async () => {
-  await sim.control('POST', '/_sim/reset')
-})
+const bench = stationBench()
 
 /** Opens a busy table from its order card on the floor. */
 async function openCard(page: Page, tableName: string): Promise<void> {
@@ -45,16 +26,16 @@ const showMenu = async (page: Page) => {
 }
 const dish = (page: Page, name: string) => page.locator('.mc', { hasText: name })
 const itemPosts = async (tableId: string) =>
-  (await sim.requests()).filter(
+  (await bench.sim.requests()).filter(
     (r) => r.method === 'POST' && r.path === `/api/tables/${tableId}/items`,
   )
 
 describe('table screen', () => {
   test('a table answer that is not a table shows the failure, takes no dish, and retries', async () => {
     for (const viewport of [WIDE, NARROW]) {
-      await sim.control('POST', '/_sim/reset')
-      const page = await signedIn(browser, station.url, viewport)
-      await sim.control('POST', '/_sim/fail-next', {
+      await bench.sim.control('POST', '/_sim/reset')
+      const page = await signedIn(bench.browser, bench.station.url, viewport)
+      await bench.sim.control('POST', '/_sim/fail-next', {
         status: 200,
         body: '<html><body>Bad gateway page</body></html>',
         path: '/api/tables/z5',
@@ -68,7 +49,7 @@ describe('table screen', () => {
       assert.equal(await page.getByText("Taom tanlang — chek bo'sh").count(), 0)
       await screenshot(page, `table-load-failed-${sizeTag(viewport)}`)
 
-      await sim.control('DELETE', '/_sim/requests')
+      await bench.sim.control('DELETE', '/_sim/requests')
       await showMenu(page)
       await dish(page, 'Tandir non').click({ force: true })
       await showCheck(page)
@@ -82,13 +63,13 @@ describe('table screen', () => {
 
   test('quick taps on a slow server show at once and join one follow-up request', async () => {
     for (const viewport of [WIDE, NARROW]) {
-      await sim.control('POST', '/_sim/reset')
-      const page = await signedIn(browser, station.url, viewport)
+      await bench.sim.control('POST', '/_sim/reset')
+      const page = await signedIn(bench.browser, bench.station.url, viewport)
       await openCard(page, '5')
       await showCheck(page)
       await page.locator('.row').first().waitFor()
-      await sim.control('POST', '/_sim/delay', { ms: 2500 })
-      await sim.control('DELETE', '/_sim/requests')
+      await bench.sim.control('POST', '/_sim/delay', { ms: 2500 })
+      await bench.sim.control('DELETE', '/_sim/requests')
       await showMenu(page)
       for (let i = 0; i < 3; i++) await dish(page, 'Tandir non').click()
       // Still on its way: the card shows the taps taken; the check shows the pending line.
@@ -101,7 +82,7 @@ describe('table screen', () => {
       await screenshot(page, `menu-taps-pending-${sizeTag(viewport)}`)
 
       await page.locator('[data-test=pending-line]').waitFor({ state: 'detached' })
-      await sim.control('POST', '/_sim/delay', { ms: 0 })
+      await bench.sim.control('POST', '/_sim/delay', { ms: 0 })
       const posts = await itemPosts('z5')
       const qtys = posts.map((p) => (p.body as { items: { qty: number }[] }).items[0]!.qty)
       assert.deepEqual(qtys, [1, 2], 'one request for the first tap, one for the two behind it')
@@ -114,10 +95,10 @@ describe('table screen', () => {
   })
 
   test('a bill the printer failed says so, and its retry stays quiet after success', async () => {
-    const page = await signedIn(browser, station.url, WIDE)
+    const page = await signedIn(bench.browser, bench.station.url, WIDE)
     await openCard(page, '5')
     await page.locator('.title b', { hasText: 'Stol 5' }).waitFor()
-    await sim.control('POST', '/_sim/printer', { failing: true })
+    await bench.sim.control('POST', '/_sim/printer', { failing: true })
     await page.locator('[data-test=bill]').click()
     const toast = page.locator('.toast')
     await toast.filter({ hasText: 'printer javob bermadi' }).waitFor()
@@ -125,7 +106,7 @@ describe('table screen', () => {
     // The retry is offered with the message, without waiting for the status poll.
     await page.locator('[data-test=failed-print]').waitFor()
 
-    await sim.control('POST', '/_sim/printer', { failing: false })
+    await bench.sim.control('POST', '/_sim/printer', { failing: false })
     // Every toast shown from here on, in order (each one is a new element).
     await page.evaluate(() => {
       const w = window as unknown as { __toasts: string[] }

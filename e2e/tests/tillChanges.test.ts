@@ -5,28 +5,13 @@
 import assert from 'node:assert/strict'
 import { mkdirSync } from 'node:fs'
 import { join } from 'node:path'
-import { after, before, beforeEach, test } from 'node:test'
-import type { Browser, Locator, Page } from 'playwright-core'
-import { launchBrowser, NARROW, SHOTS_DIR, tapPin, WIDE } from '../lib/browser.ts'
-import { startSim, type Sim } from '../lib/sim.ts'
-import { startFront, type Station } from '../lib/station.ts'
+import { test } from 'node:test'
+import type { Locator, Page } from 'playwright-core'
+import { NARROW, SHOTS_DIR, tapPin, WIDE } from '../lib/browser.ts'
 import { installClock, runClock } from '../lib/clock.ts'
+import { stationBench } from '../lib/fixture.ts'
 
-let sim: Sim
-let station: Station
-let browser: Browser
-
-before(async () => {
-  sim = await startSim()
-  station = await startFront(sim.url)
-  browser = await launchBrowser()
-})
-beforeEach(() => sim.control('POST', '/_sim/reset'))
-after(async () => {
-  await browser?.close()
-  await station?.stop()
-  await sim?.stop()
-})
+const bench = stationBench()
 
 type Viewport = typeof WIDE
 const size = (v: Viewport) => `${v.width}x${v.height}`
@@ -55,9 +40,9 @@ class Taps {
 }
 
 async function signedIn(viewport: Viewport, pin = '1111', clock = false): Promise<Page> {
-  const page = await (await browser.newContext({ viewport })).newPage()
+  const page = await (await bench.browser.newContext({ viewport })).newPage()
   if (clock) await installClock(page)
-  await page.goto(station.url)
+  await page.goto(bench.station.url)
   await tapPin(page, pin)
   await page.locator('header.bar').waitFor()
   return page
@@ -81,14 +66,14 @@ const som = (text: string | null) => Number((text ?? '').replace(/\D/g, ''))
 /** Another station's calls, straight to the POS server. */
 async function otherStation(pin: string) {
   const session = (await (
-    await fetch(`${sim.url}/api/session`, {
+    await fetch(`${bench.sim.url}/api/session`, {
       method: 'POST',
       headers: { 'Content-Type': 'application/json' },
       body: JSON.stringify({ pin }),
     })
   ).json()) as { token: string }
   const call = async (method: string, path: string, body?: unknown) => {
-    const res = await fetch(sim.url + path, {
+    const res = await fetch(bench.sim.url + path, {
       method,
       headers: {
         Authorization: `Bearer ${session.token}`,
@@ -117,7 +102,7 @@ async function otherStation(pin: string) {
 
 test('a line added on another station: the drawer takes the new check and keeps the part', async () => {
   for (const viewport of [WIDE, NARROW]) {
-    await sim.control('POST', '/_sim/reset')
+    await bench.sim.control('POST', '/_sim/reset')
     const page = await signedIn(viewport)
     await openCheck(page, '2')
     const taps = new Taps(page)
@@ -140,7 +125,7 @@ test('a line added on another station: the drawer takes the new check and keeps 
     await taps.on(drawer.locator('[data-test=method-CASH]'))
     await taps.on(drawer.locator('[data-test=close-check]'))
     await page.locator('.oc').first().waitFor()
-    const paid = (await sim.requests()).filter((r) => r.path === '/api/tables/z2/pay')
+    const paid = (await bench.sim.requests()).filter((r) => r.path === '/api/tables/z2/pay')
     assert.deepEqual(
       paid.map((r) => r.body),
       [
@@ -160,7 +145,7 @@ test('a line added on another station: the drawer takes the new check and keeps 
 
 test('change due stays in large type until a tap; then the floor', async () => {
   for (const viewport of [WIDE, NARROW]) {
-    await sim.control('POST', '/_sim/reset')
+    await bench.sim.control('POST', '/_sim/reset')
     const page = await signedIn(viewport)
     await openCheck(page, '2')
     await page.locator('[data-test=pay]').click()
@@ -192,7 +177,10 @@ test('a check paid on another station closes the open drawer and says so', async
   await (await otherStation('3333')).payInFull('z2')
   await toast(page, 'Bu chek boshqa kassada yopildi')
   await payDrawer(page).waitFor({ state: 'detached' })
-  assert.equal((await sim.requests()).filter((r) => r.path === '/api/tables/z2/pay').length, 1)
+  assert.equal(
+    (await bench.sim.requests()).filter((r) => r.path === '/api/tables/z2/pay').length,
+    1,
+  )
   await page.context().close()
 })
 
@@ -212,7 +200,7 @@ test('the lock waits while parts are entered; a lost session gives the drawer ba
 
   // The server forgets the session: the next call (the status poll) is refused with 401, and
   // the PIN screen says why it is back.
-  await sim.control('POST', '/_sim/expire-sessions')
+  await bench.sim.control('POST', '/_sim/expire-sessions')
   await runClock(page, 11_000)
   const reason = page.locator('[data-test=sign-in-reason]')
   await reason.waitFor()
@@ -232,7 +220,7 @@ test('the lock waits while parts are entered; a lost session gives the drawer ba
 
 test('a bonus left on a check while the loyalty service is down can be removed, then paid', async () => {
   for (const viewport of [WIDE, NARROW]) {
-    await sim.control('POST', '/_sim/reset')
+    await bench.sim.control('POST', '/_sim/reset')
     const page = await signedIn(viewport)
     await openCheck(page, '2')
     await page.locator('[data-test=guest]').click()
@@ -259,7 +247,7 @@ test('a bonus left on a check while the loyalty service is down can be removed, 
     await page.locator('[data-test=sum-loyaltySpend]').waitFor()
 
     // The service goes down, and the check changes under the bonus.
-    await sim.control('POST', '/_sim/loyalty', { reachable: false })
+    await bench.sim.control('POST', '/_sim/loyalty', { reachable: false })
     await (await otherStation('3333')).addAndSend('z2', 'tandir-non')
     await page.getByText("Chek o'zgardi: bonusni qayta qo'llang yoki olib tashlang").waitFor()
     await page.locator('[data-test=pay]').click()

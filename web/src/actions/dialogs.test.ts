@@ -1,6 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import type { CheckLine, Floor, TableView } from 'tormo-contract'
+import { fakePos, ok } from '../testing/fakePos'
 import ActionsDialog from './ActionsDialog.vue'
 import GuestCountDialog from './GuestCountDialog.vue'
 import ItemPickDialog from './ItemPickDialog.vue'
@@ -15,7 +16,7 @@ const floor: Floor = {
 }
 
 beforeEach(() => {
-  vi.stubGlobal('fetch', () => Promise.resolve(Response.json(floor)))
+  fakePos().reply('GET /api/floor', ok(floor))
 })
 afterEach(() => {
   document.body.innerHTML = ''

@@ -1,7 +1,7 @@
 import { ref, type Ref } from 'vue'
 import type { LinePortion, TableActionFields, TableActionKind, TableView } from 'tormo-contract'
 import { api } from '../api/api'
-import { withToast } from '../api/request'
+import { withToast } from '../composables/reportFailure'
 import { translate } from '../i18n/translate'
 import { openTable } from '../state/appState'
 import type { DirectAct } from './tableActions'

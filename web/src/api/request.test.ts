@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { appState } from '../state/appState'
 import { api } from './api'
-import { ApiError, apiRequest, onSessionRejected, withToast } from './request'
+import { withToast } from '../composables/reportFailure'
+import { ApiError, apiRequest, onSessionRejected } from './request'
 
 interface Seen {
   url: string

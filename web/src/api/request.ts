@@ -1,6 +1,6 @@
 import type { ErrorBody } from 'tormo-contract'
 import { translate } from '../i18n/translate'
-import { appState, showToast } from '../state/appState'
+import { appState } from '../state/appState'
 
 /** What the launcher's proxy answers, with 502, when the POS server behind it is gone. */
 export const POS_UNREACHABLE = 'Kassa serveri (tormod) javob bermadi'
@@ -114,25 +114,6 @@ export async function apiRequest<T>(
   }
   if (shape && !shape(data)) throw new ApiError(res.status, translate('errBadFormat'))
   return data as T
-}
-
-/**
- * Shows a failed call to the cashier as a red toast. Never a 401: by then the session has
- * ended and the PIN screen is showing.
- */
-export function reportFailure(e: unknown): void {
-  if (e instanceof ApiError && e.status === 401) return
-  showToast(e instanceof Error && e.message ? e.message : String(e), true)
-}
-
-/** Runs a cashier's action; a failure is reported and gives no result. */
-export async function withToast<T>(operation: () => Promise<T>): Promise<T | undefined> {
-  try {
-    return await operation()
-  } catch (e) {
-    reportFailure(e)
-    return undefined
-  }
 }
 
 /** A text placed in a path or a query, percent-encoded as a URI component. */

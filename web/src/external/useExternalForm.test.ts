@@ -2,7 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import type { Menu } from 'tormo-contract'
-import { fail, fakePos, later, ok } from '../shift/fakePos'
+import { fail, fakePos, later, ok } from '../testing/fakePos'
 import { appState } from '../state/appState'
 import { useExternalForm, type ExternalForm } from './useExternalForm'
 

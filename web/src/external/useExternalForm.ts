@@ -1,12 +1,12 @@
 // The state of the external order form: the menu to pick from, what the cashier has typed,
 // and the one request that sends it. A failed send leaves everything as it was typed.
-import { computed, reactive, ref, shallowRef } from 'vue'
+import { computed, reactive, shallowRef } from 'vue'
 import type { Aggregator, Guest, ItemRequest } from 'tormo-contract'
 import { api } from '../api/api'
-import { withToast } from '../api/request'
+import { withToast } from '../composables/reportFailure'
+import { useAction } from '../composables/useAction'
 import { translate } from '../i18n/translate'
 import { prepareMenu, type PreparedMenu } from '../menu/prepareMenu'
-import { showToast } from '../state/appState'
 import { addRequest, linesCount, linesTotal, stepQty } from './orderLines'
 import { blocker, orderRequest, type ExternalOrderInput } from './orderRules'
 
@@ -23,7 +23,7 @@ export function useExternalForm() {
     comment: '',
     card: false,
   })
-  const submitting = ref(false)
+  const { busy: submitting, run } = useAction()
   const why = computed(() => blocker(input))
   const canSubmit = computed(() => !submitting.value && why.value === null)
   const total = computed(() => linesTotal(input.lines))
@@ -66,17 +66,7 @@ export function useExternalForm() {
   /** Sends the order once; true when the server took it. */
   async function submit(): Promise<boolean> {
     if (!canSubmit.value) return false
-    submitting.value = true
-    try {
-      const taken = await withToast(async () => {
-        await api.createOnline(orderRequest(input))
-        return true
-      })
-      if (taken) showToast(translate('extCreated'))
-      return taken === true
-    } finally {
-      submitting.value = false
-    }
+    return run(() => api.createOnline(orderRequest(input)), { success: translate('extCreated') })
   }
 
   return reactive({

@@ -2,7 +2,7 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, expect, test, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
 import type { Permission } from 'tormo-contract'
-import { fail, fakePos, ok } from '../shift/fakePos'
+import { fail, fakePos, ok } from '../testing/fakePos'
 import { appState } from '../state/appState'
 import { useOutsideMode } from './useOutsideMode'
 

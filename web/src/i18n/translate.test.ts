@@ -19,10 +19,17 @@ beforeEach(() => {
 })
 
 describe('dictionaries', () => {
-  test('both languages have the same keys and the same placeholders', () => {
-    expect(Object.keys(ru).sort()).toEqual(Object.keys(uz).sort())
+  // The tables' type already makes both have every key; what it cannot see is a placeholder
+  // named differently in one language, which would show the cashier braces instead of a value.
+  test('every text, in both languages, shows each value its Uzbek text names', () => {
     for (const [key, text] of Object.entries(uz)) {
-      expect(placeholders(ru[key as keyof typeof uz]), key).toEqual(placeholders(text))
+      const vars = Object.fromEntries(placeholders(text).map((name) => [name, `<${name}>`]))
+      for (const lang of ['uz', 'ru']) {
+        appState.lang = lang
+        const shown = translate(key as DictKey, vars)
+        expect(shown, `${lang} ${key}`).not.toMatch(/\{\w+\}/)
+        for (const value of Object.values(vars)) expect(shown, `${lang} ${key}`).toContain(value)
+      }
     }
   })
 

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { defineComponent, h, shallowRef } from 'vue'
 import type { TableView } from 'tormo-contract'
 import { appState } from '../state/appState'
+import { fakePos, ok } from '../testing/fakePos'
 import ChangeScreen from './ChangeScreen.vue'
 import PayDialog from './PayDialog.vue'
 import { usePayment } from './usePayment'
@@ -34,7 +35,7 @@ const openShift = { report: { shift: { id: 'sh1' } } }
 let shiftAnswer: unknown = openShift
 
 describe('PayDialog', () => {
-  beforeEach(() => vi.stubGlobal('fetch', async () => Response.json(openShift)))
+  beforeEach(() => fakePos().reply('GET /api/shift', ok(openShift)))
 
   test('a card part split off comes first; the rest goes with the method chosen at closing', async () => {
     const dialog = mount(PayDialog, { props: { total: 12_500_000 }, attachTo: document.body })

@@ -1,7 +1,8 @@
 import { onUnmounted, ref, shallowRef, watch, type Ref } from 'vue'
 import type { LinePortion, Payment, PayResult, TableView } from 'tormo-contract'
 import { api } from '../api/api'
-import { withToast } from '../api/request'
+import { withToast } from '../composables/reportFailure'
+import { useAction } from '../composables/useAction'
 import { translate } from '../i18n/translate'
 import { openTable, showToast } from '../state/appState'
 import { mirrorPayDraft, takePayDraft, type PayEntries, type SplitChoice } from './payDraft'
@@ -29,7 +30,7 @@ export function usePayment(
 ) {
   const payOpen = ref(false)
   const split = shallowRef<SplitChoice | null>(null)
-  const paying = ref(false)
+  const { busy: paying, run } = useAction()
   const changeDue = shallowRef<ChangeDue | null>(null)
   // Entries given back after the server ended the session mid-payment.
   const resumed = takePayDraft(tableId)
@@ -45,16 +46,7 @@ export function usePayment(
     call: () => Promise<PayResult>,
     paid: (result: PayResult) => void,
   ): Promise<boolean> {
-    if (paying.value) return false
-    paying.value = true
-    try {
-      const result = await withToast(call)
-      if (result) paid(result)
-      else await reload().catch(() => {})
-      return !!result
-    } finally {
-      paying.value = false
-    }
+    return run(call, { done: paid, failed: () => reload().catch(() => {}) })
   }
 
   function finish(result: PayResult, closedKey: ChangeDue['closedKey'], done: () => void): void {

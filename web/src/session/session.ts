@@ -79,6 +79,7 @@ export function endSession(why: SessionEnd = 'signOut'): void {
   saveSession(null)
   appState.lang = appState.deviceLang
   appState.tableId = ''
+  appState.externalOrder = false
   appState.status = null
   void loadAppearance()
 }

@@ -2,7 +2,7 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import type { ClosedCheck, ShiftReport } from 'tormo-contract'
 import { appState } from '../state/appState'
-import { fail, fakePos, later, ok } from './fakePos'
+import { fail, fakePos, later, ok } from '../testing/fakePos'
 import ShiftDialog from './ShiftDialog.vue'
 
 const report: ShiftReport = {

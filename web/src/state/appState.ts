@@ -17,6 +17,8 @@ export interface AppState {
   status: StationStatus | null
   toast: Toast | null
   tableId: string
+  /** The external order form is on screen in the floor's place. */
+  externalOrder: boolean
   pinImage: string
   pinLength: number
 }
@@ -52,6 +54,7 @@ function initialState(): AppState {
     status: null,
     toast: null,
     tableId: '',
+    externalOrder: false,
     pinImage: readLocal(PIN_IMAGE_KEY, ''),
     pinLength: parsePinLength(readLocal(PIN_LENGTH_KEY, '0')),
   }
@@ -76,6 +79,11 @@ export function showToast(msg: string, bad = false): void {
   toastTimer = setTimeout(() => {
     appState.toast = null
   }, TOAST_MS)
+}
+
+/** Shows the external order form in the floor's place, or the floor again. */
+export function showExternalOrder(shown: boolean): void {
+  appState.externalOrder = shown
 }
 
 /** Opens a table, or returns to the floor when no id is given. */

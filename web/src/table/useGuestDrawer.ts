@@ -1,7 +1,7 @@
 import { ref } from 'vue'
 import type { Guest } from 'tormo-contract'
 import { api } from '../api/api'
-import { withToast } from '../api/request'
+import { withToast } from '../composables/reportFailure'
 import { translate } from '../i18n/translate'
 import { showToast } from '../state/appState'
 

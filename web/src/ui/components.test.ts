@@ -2,7 +2,7 @@ import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, test } from 'vitest'
 import NumPad from './NumPad.vue'
 import Segmented from './Segmented.vue'
-import Sheet from './Sheet.vue'
+import Overlay from './Overlay.vue'
 import TextPad from './TextPad.vue'
 
 afterEach(() => {
@@ -67,9 +67,9 @@ describe('TextPad', () => {
   })
 })
 
-describe('Sheet', () => {
+describe('Overlay', () => {
   test('closes on a tap on the backdrop only, not inside the box', async () => {
-    const sheet = mount(Sheet, { props: { title: 'T' }, slots: { default: '<p>body</p>' } })
+    const sheet = mount(Overlay, { props: { title: 'T' }, slots: { default: '<p>body</p>' } })
     const back = document.querySelector('.back') as HTMLElement
     const inside = document.querySelector('.dlg p') as HTMLElement
     inside.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }))

@@ -1,7 +1,7 @@
 import { beforeEach, expect, test, vi } from 'vitest'
 import { ApiError } from '../api/request'
 import { appState } from '../state/appState'
-import { useManagerPin } from './managerPin'
+import { useManagerPin } from './useManagerPin'
 
 const refused = () => new ApiError(403, 'Menejer tasdiqlashi kerak')
 

@@ -1,5 +1,5 @@
 import { computed, onUnmounted, reactive, ref, watch } from 'vue'
-import { rowWindow } from './virtualRows'
+import { rowWindow } from '../ui/virtualRows'
 
 /** What a virtual grid needs to know, given the measured size of its scrolling box. */
 export interface GridShape {

@@ -1,6 +1,6 @@
 import { computed, ref, shallowRef, watch } from 'vue'
-import { withToast } from '../api/request'
-import { fullPhone, LOCAL_DIGITS, notAMobile } from './phone'
+import { withToast } from './reportFailure'
+import { fullPhone, LOCAL_DIGITS, notAMobile } from '../guests/phone'
 
 /**
  * Looks a guest up as the nine digits are typed. Every change of the digits makes any lookup
