@@ -333,6 +333,7 @@ row closedIdleConnections(faultyServer& pos, int port, int burst) {
         return false;
     });
     std::vector<std::thread> pages;
+    pages.reserve(static_cast<std::size_t>(burst));
     for (int i = 0; i < burst; ++i)
         pages.emplace_back([port] {
             int page = connectTo(port);

@@ -89,6 +89,7 @@ TEST(ProxyPool, AnIdleConnectionThePosServerEndsOrWritesToIsClosedAtOnce) {
         loopbackUi ui(pos.url());
         ASSERT_NE(ui.port, 0);
         std::vector<std::thread> pages;
+        pages.reserve(burst);
         for (int i = 0; i < burst; ++i)
             pages.emplace_back([&] {
                 std::string got = rawExchange(ui.port, ui.get("/api/floor"), 30s);

@@ -18,8 +18,9 @@ connectionPool::connectionPool(std::chrono::milliseconds idleLimit)
     : idleLimit_(idleLimit), self_(std::make_shared<connectionPool*>(this)) {}
 
 connectionPool::~connectionPool() {
+    // The idle connections and the timer close with the members; ends already on their way
+    // find no pool.
     *self_ = nullptr;
-    clear();
 }
 
 std::unique_ptr<upstreamConnection> connectionPool::take() {
