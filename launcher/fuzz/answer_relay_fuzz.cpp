@@ -93,7 +93,9 @@ void checkPage(const relayed& out, const http::response_header<>& posHead,
                unsigned pageVersion, bool toHead) {
     http::response_parser<http::string_body> page;
     page.eager(true);
-    page.body_limit(boost::none);
+    // No body is longer than what the page read: a declared length beyond it is never
+    // reserved here (the relay itself streams in pieces).
+    page.body_limit(out.page.size());
     if (toHead)
         page.skip(true);
     beast::error_code ec;
