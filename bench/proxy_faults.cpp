@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
@@ -304,6 +306,121 @@ row oneCall(faultyServer& pos, int port, faultyServer::behaviour act, const std:
     return result;
 }
 
+// A chunked body's bytes, its framing undone (extensions and trailers are not expected here).
+std::string dechunked(const std::string& framed) {
+    std::string body;
+    for (std::size_t at = 0;;) {
+        std::size_t lineEnd = framed.find("\r\n", at);
+        if (lineEnd == std::string::npos)
+            return body;
+        char* digitsEnd = nullptr;
+        std::size_t size = std::strtoul(framed.c_str() + at, &digitsEnd, 16);
+        if (size == 0 || digitsEnd == framed.c_str() + at)
+            return body;
+        body += framed.substr(lineEnd + 2, size);
+        at = lineEnd + 2 + size + 2;
+    }
+}
+
+// What a page is told of an answer's framing: its status and the Transfer-Encoding it got; a
+// body that still holds the POS server's chunk framing is named.
+row framedCall(faultyServer& pos, int port, const std::string& answerBytes) {
+    pos.set([answerBytes](int fd, const std::string&) {
+        writeAll(fd, answerBytes);
+        return false;
+    });
+    auto started = clock_::now();
+    int page = connectTo(port);
+    writeAll(page, request(port, "/api/floor", "Connection: close\r\n"));
+    pageRead got = readFor(page, 5s);
+    close(page);
+    row result;
+    result.milliseconds =
+        std::chrono::duration<double, std::milli>(clock_::now() - started).count();
+    result.pageGot = statusOf(got.bytes);
+    const std::string::size_type headEnd = got.bytes.find("\r\n\r\n");
+    const std::string head = got.bytes.substr(0, headEnd);
+    const std::string::size_type coding = head.find("Transfer-Encoding: ");
+    if (coding != std::string::npos)
+        result.pageGot +=
+            ", TE: " + head.substr(coding + 19, head.find("\r\n", coding) - coding - 19);
+    std::string body = headEnd == std::string::npos ? "" : got.bytes.substr(headEnd + 4);
+    if (head.find("chunked") != std::string::npos)
+        body = dechunked(body);
+    if (body.find("\r\n0\r\n") != std::string::npos)
+        result.pageGot += ", chunk framing as body";
+    return result;
+}
+
+// A request whose Content-Length no body can have: what the page got, and whether the POS
+// server was asked at all.
+row impossibleLength(faultyServer& pos, int port) {
+    std::atomic<bool> asked{false};
+    pos.set([&asked](int fd, const std::string&) {
+        asked = true;
+        writeAll(fd, answer("{}", "Connection: close\r\n"));
+        return false;
+    });
+    auto started = clock_::now();
+    int page = connectTo(port);
+    writeAll(page, "POST /api/orders HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                       "\r\nContent-Length: 18446744073709551615\r\nConnection: close\r\n\r\n{}");
+    pageRead got = readFor(page, 5s, "\r\n\r\n");
+    close(page);
+    row result;
+    result.milliseconds =
+        std::chrono::duration<double, std::milli>(clock_::now() - started).count();
+    result.pageGot = statusOf(got.bytes) + (asked ? ", passed on to the POS server" : "");
+    return result;
+}
+
+// A burst of calls at once, each on a connection of its own that the station keeps idle; then
+// the POS server ends every one of them. Reports how many the station hung up on, and when.
+row closedIdleConnections(faultyServer& pos, int port, int burst) {
+    std::mutex mutex;
+    std::condition_variable arrival;
+    int arrived = 0;
+    std::atomic<int> hungUp{0};
+    std::atomic<int> ended{0};
+    clock_::time_point closedAt;
+    pos.set([&](int fd, const std::string&) {
+        {
+            std::unique_lock lock(mutex);
+            ++arrived;
+            arrival.notify_all();
+            arrival.wait_for(lock, 10s, [&] { return arrived >= burst; });
+            if (arrived == burst)
+                closedAt = clock_::now();
+        }
+        writeAll(fd, answer("{}"));
+        shutdown(fd, SHUT_WR); // the POS server's own idle limit, or its restart
+        if (hungUpWithin(fd, 5s))
+            ++hungUp;
+        ++ended;
+        return false;
+    });
+    std::vector<std::thread> pages;
+    pages.reserve(static_cast<std::size_t>(burst));
+    for (int i = 0; i < burst; ++i)
+        pages.emplace_back([port] {
+            int page = connectTo(port);
+            writeAll(page, request(port, "/api/floor", "Connection: close\r\n"));
+            readFor(page, 10s, "{}");
+            close(page);
+        });
+    for (auto& page : pages)
+        page.join();
+    while (ended < burst)
+        std::this_thread::sleep_for(5ms);
+    row result;
+    result.pageGot =
+        std::to_string(burst) + " answered; idle ones hung up on: " + std::to_string(hungUp.load());
+    result.milliseconds =
+        std::chrono::duration<double, std::milli>(clock_::now() - closedAt).count();
+    result.posHungUpOn = hungUp == burst ? "yes" : "NO";
+    return result;
+}
+
 std::vector<scenario> scenarios() {
     const std::string hugeValue(70000, 'h');
     return {
@@ -475,6 +592,30 @@ std::vector<scenario> scenarios() {
              result.posHungUpOn = hungUp == 1 ? "yes" : "NO";
              return result;
          }},
+        {"answers status 000",
+         [](faultyServer& pos, int port) {
+             return framedCall(pos, port, "HTTP/1.1 000 Nothing\r\nContent-Length: 2\r\n\r\n{}");
+         }},
+        {"a status line without a reason",
+         [](faultyServer& pos, int port) {
+             return framedCall(pos, port, "HTTP/1.1 200\r\nContent-Length: 2\r\n\r\n{}");
+         }},
+        {"Transfer-Encoding: gzip, chunked",
+         [](faultyServer& pos, int port) {
+             return framedCall(pos, port,
+                               "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+                               "5\r\nabcde\r\n0\r\n\r\n");
+         }},
+        {"Transfer-Encoding: chunked, gzip",
+         [](faultyServer& pos, int port) {
+             return framedCall(pos, port,
+                               "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, gzip\r\n\r\n"
+                               "5\r\nabcde\r\n0\r\n\r\n");
+         }},
+        {"(page) Content-Length 2^64-1",
+         [](faultyServer& pos, int port) { return impossibleLength(pos, port); }},
+        {"closes 64 idle connections",
+         [](faultyServer& pos, int port) { return closedIdleConnections(pos, port, 64); }},
     };
 }
 

@@ -169,7 +169,8 @@ asio::awaitable<bool> discardBody(exchange& ex) {
 
 // Checks a request head that parsed and, when it passes, takes its target apart. Refused before
 // the Host check: a Host given twice (which of the two would the POS server see?), a body whose
-// end is unknown, and any target but the origin form ("/path?query").
+// end is unknown or whose length no body can have, and any target but the origin form
+// ("/path?query").
 std::optional<http::status> refusedHead(exchange& ex) {
     const auto& request = ex.request();
     if (request.count(http::field::host) > 1)
@@ -187,6 +188,8 @@ std::optional<http::status> refusedHead(exchange& ex) {
     case framing::notImplemented:
         return http::status::not_implemented;
     }
+    if (ex.parser.content_length().value_or(0) > maxBodyLength)
+        return http::status::payload_too_large;
     auto target = splitTarget(request.target());
     if (!target)
         return http::status::bad_request;

@@ -1,11 +1,8 @@
 #include "ui/proxy/answer_relay.hpp"
 
-#include "ui/http_date.hpp"
 #include "ui/http_read.hpp"
+#include "ui/proxy/answer_head.hpp"
 #include "ui/proxy/piece_buffer.hpp"
-#include "ui/proxy_rules.hpp"
-
-#include <vector>
 
 namespace {
 
@@ -57,41 +54,9 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
     // of its headers. The parser keeps the body's framing apart from the fields, and it writes
     // body pieces to where the loop below points it, between the serializer's writes.
     auto& response = parser.get();
-    const bool head = ex.request().method() == http::verb::head;
-    const unsigned status = response.result_int();
-    const bool noBody = head || status == 204 || status == 304 || (status >= 100 && status < 200);
-    // The length the POS server declared (for HEAD: what GET would send) passes as it is when
-    // there is no body; a 1xx or 204 answer has none, whatever the POS server said.
-    std::string declaredLength;
-    if (noBody && status >= 200 && status != 204)
-        declaredLength = response[http::field::content_length];
-    std::vector<std::string> connectionTokens;
-    for (const auto& field : response)
-        if (field.name() == http::field::connection)
-            appendTokens(field.value(), connectionTokens);
-    for (auto field = response.begin(); field != response.end();) {
-        if (isHopByHop(field->name_string(), connectionTokens) ||
-            field->name() == http::field::content_length)
-            field = response.erase(field);
-        else
-            ++field;
-    }
-    response.version(ex.request().version());
-    response.reason({}); // the standard phrase of the status, as in every answer we write
-    if (response.count(http::field::date) == 0)
-        response.set(http::field::date, httpDate());
-
-    if (noBody) {
-        if (!declaredLength.empty())
-            response.set(http::field::content_length, declaredLength);
-    } else if (parser.content_length()) {
-        response.content_length(*parser.content_length());
-    } else if (ex.request().version() >= 11) {
-        response.chunked(true); // chunked or close-delimited upstream: chunked to the page
-    } else {
-        ex.keepAlive = false; // an HTTP/1.0 page reads to the end of the connection
-    }
-    response.keep_alive(ex.keepAlive);
+    const bool noBody =
+        !prepareRelayedHead(response, parser, ex.request().version(),
+                            ex.request().method() == http::verb::head, ex.keepAlive);
 
     http::response_serializer<http::buffer_body> serializer(response);
     if (noBody) {

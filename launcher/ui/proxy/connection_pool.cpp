@@ -2,6 +2,8 @@
 
 #include "ui/socket_peek.hpp"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::size_t maxIdleConnections = 64;
@@ -12,11 +14,22 @@ bool nothingUnread(upstreamConnection& connection) {
 
 } // namespace
 
+connectionPool::connectionPool(std::chrono::milliseconds idleLimit)
+    : idleLimit_(idleLimit), self_(std::make_shared<connectionPool*>(this)) {}
+
+connectionPool::~connectionPool() {
+    // The idle connections and the timer close with the members; ends already on their way
+    // find no pool.
+    *self_ = nullptr;
+}
+
 std::unique_ptr<upstreamConnection> connectionPool::take() {
     closeIdle();
     while (!idle_.empty()) {
         auto connection = std::move(idle_.back().connection);
         idle_.pop_back();
+        boost::system::error_code ignored;
+        connection->socket().cancel(ignored); // its watch ends: the call reads it now
         if (nothingUnread(*connection)) {
             connection->reused = true;
             return connection;
@@ -27,14 +40,14 @@ std::unique_ptr<upstreamConnection> connectionPool::take() {
 
 void connectionPool::give(std::unique_ptr<upstreamConnection> connection) {
     // Bytes the parser read beyond the answer are seen here; bytes still on the socket, or its
-    // end, are seen by take(), which looks at the socket anyway: looking twice would cost a
-    // system call on every call.
+    // end, are seen by the watch, and by take(), which looks at the socket anyway.
     if (connection->buffer.size() > 0)
         return; // closed here
     if (idle_.size() >= maxIdleConnections)
         idle_.pop_front();
     auto executor = connection->socket().get_executor();
-    idle_.push_back({std::move(connection), clock::now()});
+    idle_.push_back({std::move(connection), clock::now(), nextId_++});
+    watch(idle_.back());
     armSweep(executor);
 }
 
@@ -43,6 +56,24 @@ void connectionPool::clear() {
     if (sweep_)
         sweep_->cancel();
     armed_ = false;
+}
+
+void connectionPool::watch(idleConnection& idle) {
+    // Waiting for the socket to become readable holds no buffer. Nothing is due on an idle
+    // connection: whatever comes (its end, a reset, bytes) makes it useless.
+    idle.connection->socket().async_wait(
+        tcp::socket::wait_read, [self = self_, id = idle.id](const boost::system::error_code& ec) {
+            if (ec == asio::error::operation_aborted || *self == nullptr)
+                return; // taken for a call, closed, or the pool is gone
+            (*self)->drop(id);
+        });
+}
+
+void connectionPool::drop(std::uint64_t id) {
+    auto found = std::find_if(idle_.begin(), idle_.end(),
+                              [id](const idleConnection& idle) { return idle.id == id; });
+    if (found != idle_.end())
+        idle_.erase(found);
 }
 
 void connectionPool::closeIdle() {
@@ -58,12 +89,14 @@ void connectionPool::armSweep(const asio::any_io_executor& executor) {
         sweep_.emplace(executor);
     armed_ = true;
     sweep_->expires_at(idle_.front().since + idleLimit_);
-    // The pool owns the timer: when the pool goes, the wait is cancelled with it.
-    sweep_->async_wait([this, executor](const boost::system::error_code& ec) {
-        if (ec)
-            return; // cancelled: the pool may be gone
-        armed_ = false;
-        closeIdle();
-        armSweep(executor);
+    // The pool owns the timer: when the pool goes, the wait is cancelled with it (and an end
+    // already on its way finds no pool).
+    sweep_->async_wait([self = self_, executor](const boost::system::error_code& ec) {
+        if (ec || *self == nullptr)
+            return;
+        connectionPool& pool = **self;
+        pool.armed_ = false;
+        pool.closeIdle();
+        pool.armSweep(executor);
     });
 }

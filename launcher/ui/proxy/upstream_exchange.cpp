@@ -1,6 +1,7 @@
 #include "ui/proxy/upstream_exchange.hpp"
 
 #include "ui/http_read.hpp"
+#include "ui/proxy/answer_read.hpp"
 #include "ui/proxy/answer_relay.hpp"
 #include "ui/proxy/page_watch.hpp"
 #include "ui/proxy/request_send.hpp"
@@ -29,14 +30,10 @@ upstreamFailure pageFailure(failStep step = failStep::readingAnswer) {
 template <class Stream>
 asio::awaitable<boost::system::error_code>
 readFinalHead(exchange& ex, upstreamConnection& connection, Stream& upstream,
-              std::optional<http::response_parser<http::buffer_body>>& parser) {
+              std::optional<answerParser>& parser) {
+    const bool toHead = ex.request().method() == http::verb::head;
     for (;;) {
-        parser.emplace();
-        parser->header_limit(headerLimit);
-        parser->body_limit(boost::none); // an event stream has no end in sight
-        if (ex.request().method() == http::verb::head)
-            parser->skip(true); // the answer to HEAD has no body, whatever it declares
-        auto ec = co_await httpRead::readHeader(upstream, connection.buffer, *parser);
+        auto ec = co_await readAnswerHead(upstream, connection.buffer, parser, toHead);
         if (ec)
             co_return ec;
         unsigned status = parser->get().result_int();
@@ -75,7 +72,7 @@ asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connect
         }
     }
 
-    std::optional<http::response_parser<http::buffer_body>> parser;
+    std::optional<answerParser> parser;
     auto ec = co_await readFinalHead(ex, connection, upstream, parser);
     // An answer that came before the whole body was sent: the rest of the body is not sent (the
     // POS server has decided), and this connection to the POS server carries nothing more.
@@ -110,11 +107,8 @@ asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connect
     out.message = {};
 
     if (parser->get().result_int() == 101) {
-        std::vector<std::string> tokens;
-        appendTokens(parser->get()[http::field::connection], tokens);
-        std::string protocol(parser->get()[http::field::upgrade]);
-        if (sendError || answeredEarly || !out.upgrade || !hasToken(tokens, "upgrade") ||
-            !printableAscii(protocol) || !equalsIgnoringCase(protocol, out.upgradeProtocol))
+        if (sendError || answeredEarly ||
+            !upgradeAccepted(parser->get(), out.upgrade, out.upgradeProtocol))
             co_return attemptEnd{
                 upstreamFailure{failReason::badAnswer, failStep::readingAnswer, connection.address},
                 false};
@@ -132,6 +126,15 @@ asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connect
         co_await tunnel(ex, upstream, connection.buffer);
         co_return attemptEnd{};
     }
+
+    // A status that is none, or a body whose end the page could not be told: nothing of it
+    // reaches the page, and the connection is not used again.
+    const bool toHead = ex.request().method() == http::verb::head;
+    if (checkAnswer(parser->get().result_int(), parser->get().version(), codingsOf(*parser), toHead,
+                    ex.request().version()) != answerFit::relay)
+        co_return attemptEnd{
+            upstreamFailure{failReason::badAnswer, failStep::readingAnswer, connection.address},
+            false};
 
     relayEnd relayed = co_await relayAnswer(ex, upstream, connection.buffer, *parser, watch);
     if (watch.pageGone())
