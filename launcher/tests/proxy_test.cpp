@@ -376,30 +376,51 @@ TEST(Proxy, HeadAnswersHaveNoBodyAndReusedConnectionsAreRetried) {
     EXPECT_NE(ask("GET", "/api/b").find("{\"connection\":2}"), std::string::npos);
 }
 
-TEST(Proxy, ARequestThatIsNotSafeToRepeatIsNotRetried) {
-    std::atomic<int> connection{0};
-    scriptedServer pos([&](int fd, std::string head) {
-        if (answeredHealth(fd, head))
-            return;
-        int number = ++connection;
-        for (int request = 1; !head.empty(); ++request, head = readHead(fd)) {
-            if (number == 1 && request == 2)
+TEST(Proxy, OnlyARequestSafeToRepeatOrCarryingAnIdempotencyKeyIsRetried) {
+    // The pooled connection is dropped unanswered on its second request. A payment without a
+    // key must not be sent twice (a 502 instead); with a key the POS server recognises a
+    // repeat, so it is tried once more on a fresh connection.
+    struct retryCase {
+        const char* name;
+        std::string keyHeader;
+        bool retried;
+    };
+    const retryCase cases[] = {
+        {"no key", "", false},
+        {"Idempotency-Key", "Idempotency-Key: pay-7f3a\r\n", true},
+        {"X-Idempotency-Key", "X-Idempotency-Key: pay-7f3a\r\n", true},
+    };
+    for (const retryCase& c : cases) {
+        std::atomic<int> connection{0};
+        scriptedServer pos([&](int fd, std::string head) {
+            if (answeredHealth(fd, head))
                 return;
-            writeAll(fd, okAnswer("{\"connection\":" + std::to_string(number) + "}"));
+            int number = ++connection;
+            for (int request = 1; !head.empty(); ++request, head = readHead(fd)) {
+                if (number == 1 && request == 2)
+                    return;
+                writeAll(fd, okAnswer("{\"connection\":" + std::to_string(number) + "}"));
+            }
+        });
+        station tormo(pos.url());
+        ASSERT_NE(tormo.port(), 0) << c.name;
+        rawConnection page(tormo.port());
+        page.send("GET /api/a HTTP/1.1\r\nHost: " + tormo.address() + "\r\n\r\n");
+        ASSERT_TRUE(page.readUntil("}")) << c.name;
+        size_t from = page.received().size();
+        page.send("POST /api/pay HTTP/1.1\r\nHost: " + tormo.address() +
+                  "\r\nContent-Length: 0\r\n" + c.keyHeader + "Connection: close\r\n\r\n");
+        EXPECT_TRUE(page.readToClose()) << c.name;
+        const std::string answer = page.received().substr(from);
+        if (c.retried) {
+            EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << c.name << ": " << answer;
+            EXPECT_NE(answer.find("{\"connection\":2}"), std::string::npos) << c.name;
+            EXPECT_EQ(connection.load(), 2) << c.name;
+        } else {
+            EXPECT_EQ(answer.rfind("HTTP/1.1 502 Bad Gateway\r\n", 0), 0u) << c.name << ": " << answer;
+            EXPECT_EQ(connection.load(), 1) << c.name;
         }
-    });
-    station tormo(pos.url());
-    ASSERT_NE(tormo.port(), 0);
-    rawConnection page(tormo.port());
-    page.send("GET /api/a HTTP/1.1\r\nHost: " + tormo.address() + "\r\n\r\n");
-    ASSERT_TRUE(page.readUntil("}"));
-    size_t from = page.received().size();
-    page.send("POST /api/pay HTTP/1.1\r\nHost: " + tormo.address() +
-              "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    EXPECT_TRUE(page.readToClose());
-    EXPECT_EQ(page.received().find("HTTP/1.1 502 Bad Gateway\r\n", from), from)
-        << page.received().substr(from);
-    EXPECT_EQ(connection.load(), 1);
+    }
 }
 
 } // namespace
