@@ -113,8 +113,9 @@ TEST(ProxyAnswerFaults, AnAnswerIsRelayedWellFramedOrBecomesA502) {
         EXPECT_EQ(got.message.body(), r.body) << r.name;
         EXPECT_EQ(std::string(got.message[http::field::transfer_encoding]), r.transferEncoding)
             << r.name;
-        if (r.status != 502) // the reason phrase is the status's own
+        if (r.status != 502) { // the reason phrase is the status's own
             EXPECT_EQ(got.message.reason(), http::obsolete_reason(got.message.result())) << r.name;
+        }
         EXPECT_TRUE(eventually([&] { return ui.activity.inflight.load() == 0; })) << r.name;
     }
 }
