@@ -417,7 +417,8 @@ TEST(Proxy, OnlyARequestSafeToRepeatOrCarryingAnIdempotencyKeyIsRetried) {
             EXPECT_NE(answer.find("{\"connection\":2}"), std::string::npos) << c.name;
             EXPECT_EQ(connection.load(), 2) << c.name;
         } else {
-            EXPECT_EQ(answer.rfind("HTTP/1.1 502 Bad Gateway\r\n", 0), 0u) << c.name << ": " << answer;
+            EXPECT_EQ(answer.rfind("HTTP/1.1 502 Bad Gateway\r\n", 0), 0u)
+                << c.name << ": " << answer;
             EXPECT_EQ(connection.load(), 1) << c.name;
         }
     }
