@@ -37,11 +37,16 @@ class softLimit {
     rlimit saved_{};
 };
 
+// When the limit on open files takes effect for the server.
+enum class capped { beforeStart, afterStart };
+
 // The UI server in a child process of its own whose soft and hard limits on open files are both
 // `limit`: it cannot raise them, and the test's own side of each connection does not count.
+// Lowered after the start, the limit is one the server did not plan for, so it runs out of
+// descriptors rather than keeping within its share of them.
 class cappedServer {
   public:
-    explicit cappedServer(rlim_t limit) {
+    cappedServer(rlim_t limit, capped when) {
         int answers[2], commands[2];
         if (pipe(answers) != 0 || pipe(commands) != 0)
             return;
@@ -50,10 +55,13 @@ class cappedServer {
             for (int fd = 3; fd < 1024; ++fd)
                 if (fd != answers[1] && fd != commands[0])
                     close(fd);
-            rlimit capped{limit, limit};
-            setrlimit(RLIMIT_NOFILE, &capped);
+            const rlimit lowered{limit, limit};
+            if (when == capped::beforeStart)
+                setrlimit(RLIMIT_NOFILE, &lowered);
             static uiActivity activity;
             auto ui = startUIWith("http://127.0.0.1:9", activity);
+            if (when == capped::afterStart)
+                setrlimit(RLIMIT_NOFILE, &lowered);
             int port = ui ? ui->port() : 0;
             (void)!write(answers[1], &port, sizeof port);
             char ignored;
@@ -137,8 +145,34 @@ TEST(DescriptorLimit, TheStationLiftsItsSoftLimitToTheHardOne) {
     }
 }
 
-TEST(DescriptorLimit, AtItsLimitTheServerClosesTheLongestIdleConnectionsForNewOnes) {
-    cappedServer server(48);
+// The newest connections are still served after the oldest were given up for them.
+void expectNewestServed(std::vector<std::unique_ptr<rawConnection>>& pages, int port) {
+    for (std::size_t i = pages.size() - 10; i < pages.size(); ++i) {
+        const std::size_t from = pages[i]->received().size();
+        pages[i]->send(keepAliveRequest(port));
+        EXPECT_TRUE(pages[i]->readUntil("204 No Content", 30s, from)) << "connection " << i;
+    }
+}
+
+TEST(DescriptorLimit, PageConnectionsKeepToHalfTheDescriptorsGivingUpTheLongestIdle) {
+    cappedServer server(48, capped::beforeStart);
+    ASSERT_NE(server.port(), 0);
+    // Four times what the share allows, each answered at once: the server never stalls.
+    auto pages = openAnswered(server.port(), 100);
+    ASSERT_EQ(pages.size(), 100u);
+    // At most 24 page connections stay open, the newest: the rest were given up, so the
+    // descriptors a call needs besides (its POS server connection, a file) are still there.
+    EXPECT_TRUE(pages.front()->readToClose(30s));
+    EXPECT_TRUE(pages[100 - 24 - 1]->readToClose(30s));
+    expectNewestServed(pages, server.port());
+}
+
+TEST(DescriptorLimit, OutOfDescriptorsTheServerClosesTheLongestIdleConnectionsForNewOnes) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers open a pipe to check memory they report on: in a process "
+                    "without a descriptor to spare they report faults that are not there";
+#endif
+    cappedServer server(48, capped::afterStart);
     ASSERT_NE(server.port(), 0);
     // Twice what the limit allows, each answered at once: the server never stalls.
     auto pages = openAnswered(server.port(), 100);
@@ -146,11 +180,7 @@ TEST(DescriptorLimit, AtItsLimitTheServerClosesTheLongestIdleConnectionsForNewOn
     // It gave up the connections that had waited longest; the newest are still served.
     EXPECT_TRUE(pages.front()->readToClose(30s));
     EXPECT_TRUE(pages[pages.size() / 3]->readToClose(30s));
-    for (std::size_t i = pages.size() - 10; i < pages.size(); ++i) {
-        const std::size_t from = pages[i]->received().size();
-        pages[i]->send(keepAliveRequest(server.port()));
-        EXPECT_TRUE(pages[i]->readUntil("204 No Content", 30s, from)) << "connection " << i;
-    }
+    expectNewestServed(pages, server.port());
 }
 
 } // namespace

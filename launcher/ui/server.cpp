@@ -2,6 +2,7 @@
 
 #include "log.hpp"
 #include "net/no_throw.hpp"
+#include "platform/descriptor_limit.hpp"
 #include "platform/memory_return.hpp"
 #include "ui/exchange.hpp"
 #include "ui/handlers.hpp"
@@ -15,6 +16,7 @@
 #include "ui/url_text.hpp"
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
+#include <cstdint>
 #include <future>
 #include <list>
 #include <memory>
@@ -44,6 +46,10 @@ struct serverState {
     // Keep-alive connections waiting for the page's next request, the longest waiting first:
     // out of descriptors, the first of them is closed to make room for a new connection.
     std::list<tcp::socket*> idle;
+    // Beyond this many page connections, a new one takes the place of the longest idle one, so
+    // that descriptors stay for what each call needs besides: its POS server connection, a file,
+    // the log.
+    std::size_t connectionCap = SIZE_MAX;
     headBudget heads{unfinishedHeadsBudget}; // what unfinished request heads hold together
     std::size_t largeBuffersFreed = 0;       // since free memory last went back to the system
     bool returnPosted = false;               // free memory goes back to the system soon
@@ -388,6 +394,12 @@ bool closeLongestIdle(serverState& state) {
     return false;
 }
 
+// Half the descriptors the process may hold: each page connection may hold a POS server
+// connection as well.
+std::size_t connectionCapFor(std::size_t descriptorLimit) {
+    return descriptorLimit == SIZE_MAX ? SIZE_MAX : descriptorLimit / 2;
+}
+
 asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
     auto executor = co_await asio::this_coro::executor;
     auto backoff = std::chrono::milliseconds(5);
@@ -414,6 +426,8 @@ asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
             continue;
         }
         backoff = std::chrono::milliseconds(5);
+        if (state.open.size() >= state.connectionCap)
+            closeLongestIdle(state);
         socket.set_option(tcp::no_delay(true), ec);
         asio::co_spawn(executor, serveConnection(std::move(socket), state), asio::detached);
     }
@@ -537,6 +551,7 @@ result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity) {
     std::string address = "127.0.0.1:" + std::to_string(run->port);
     run->url = "http://" + address;
     run->state.reset(new serverState{address, activity, makeHandlers(*target), nullptr, {}, {}});
+    run->state->connectionCap = connectionCapFor(openDescriptorLimit());
 
     asio::co_spawn(run->context, serve(std::move(acceptor), *run->state),
                    [](std::exception_ptr failure) {
