@@ -83,8 +83,11 @@ bool send(wire::arrivals<pageBuffer>& in, exchange& ex, outgoing& out, std::stri
     return true;
 }
 
+// `pageHost` is the Host of the page's head: reading a chunked body merges its trailer fields
+// into the request's, and those are never passed on.
 void checkSent(const std::string& posBytes, const std::string& body, const exchange& ex,
-               const outgoing& out, const std::vector<std::string>& pageConnectionTokens) {
+               const outgoing& out, const std::vector<std::string>& pageConnectionTokens,
+               std::string_view pageHost) {
     http::request_parser<http::string_body> pos;
     pos.eager(true);
     pos.header_limit(1 << 20);
@@ -110,7 +113,7 @@ void checkSent(const std::string& posBytes, const std::string& body, const excha
     FUZZ_CHECK(path.has_value() && *path == "/pos" + ex.path);
     FUZZ_CHECK(target.substr(question + 1) == joinQueries("k=v", ex.rawQuery));
 
-    FUZZ_CHECK(sent[http::field::host] == request[http::field::host]);
+    FUZZ_CHECK(sent.count(http::field::host) <= 1 && sent[http::field::host] == pageHost);
     FUZZ_CHECK(sent.count("X-Forwarded-For") == 1);
     std::string_view forwarded = sent["X-Forwarded-For"];
     FUZZ_CHECK(forwarded.size() >= 9 && forwarded.substr(forwarded.size() - 9) == "127.0.0.1");
@@ -184,9 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (out->upgrade)
         FUZZ_CHECK(hasToken(connectionTokens, "upgrade") && printableAscii(out->upgradeProtocol) &&
                    !out->upgradeProtocol.empty());
+    const std::string pageHost(ex.request()[http::field::host]);
     std::string posBytes, body;
     if (!send(in, ex, *out, posBytes, body, pieceSize))
         return 0; // the page's body broke off: the POS server gets no end, the call fails
-    checkSent(posBytes, body, ex, *out, connectionTokens);
+    checkSent(posBytes, body, ex, *out, connectionTokens, pageHost);
     return 0;
 }
