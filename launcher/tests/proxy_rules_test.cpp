@@ -1,3 +1,4 @@
+#include "net/header_tokens.hpp"
 #include "ui/proxy_rules.hpp"
 
 #include <gtest/gtest.h>

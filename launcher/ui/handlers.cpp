@@ -1,10 +1,10 @@
 // The handlers behind the routes: the web app's files and the reverse proxy.
 #include "ui/handlers.hpp"
 
+#include "net/http_date.hpp"
 #include "net/no_throw.hpp"
 #include "ui/file_thread.hpp"
 #include "ui/frontend.hpp"
-#include "ui/http_date.hpp"
 #include "ui/proxy.hpp"
 
 namespace {

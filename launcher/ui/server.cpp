@@ -1,19 +1,19 @@
 #include "ui/server.hpp"
 
 #include "log.hpp"
+#include "net/http_date.hpp"
+#include "net/http_read.hpp"
 #include "net/no_throw.hpp"
+#include "net/target.hpp"
+#include "net/url_text.hpp"
 #include "platform/descriptor_limit.hpp"
 #include "platform/memory_return.hpp"
 #include "ui/exchange.hpp"
 #include "ui/handlers.hpp"
 #include "ui/head_budget.hpp"
 #include "ui/host_guard.hpp"
-#include "ui/http_date.hpp"
-#include "ui/http_read.hpp"
 #include "ui/mux.hpp"
 #include "ui/request_rules.hpp"
-#include "ui/target.hpp"
-#include "ui/url_text.hpp"
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <cstdint>

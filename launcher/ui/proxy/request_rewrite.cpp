@@ -1,5 +1,6 @@
 #include "ui/proxy/request_rewrite.hpp"
 
+#include "net/header_tokens.hpp"
 #include "ui/proxy_rules.hpp"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "ui/proxy/upstream_exchange.hpp"
 
-#include "ui/http_read.hpp"
+#include "net/http_read.hpp"
 #include "ui/proxy/answer_read.hpp"
 #include "ui/proxy/answer_relay.hpp"
 #include "ui/proxy/page_watch.hpp"
