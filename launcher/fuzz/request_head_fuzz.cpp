@@ -7,7 +7,7 @@
 #include "net/url_text.hpp"
 #include "ui/host_guard.hpp"
 #include "ui/mux.hpp"
-#include "ui/proxy_rules.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 #include "ui/request_rules.hpp"
 
 #include <cstdint>

@@ -13,8 +13,8 @@
 #include "net/header_tokens.hpp"
 #include "net/target.hpp"
 #include "net/url_text.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 #include "ui/proxy/request_rewrite.hpp"
-#include "ui/proxy_rules.hpp"
 #include "ui/request_rules.hpp"
 
 #include <cstdint>

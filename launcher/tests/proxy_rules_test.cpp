@@ -1,5 +1,5 @@
 #include "net/header_tokens.hpp"
-#include "ui/proxy_rules.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 
 #include <gtest/gtest.h>
 

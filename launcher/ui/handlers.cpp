@@ -5,7 +5,7 @@
 #include "net/no_throw.hpp"
 #include "ui/file_thread.hpp"
 #include "ui/frontend.hpp"
-#include "ui/proxy.hpp"
+#include "ui/proxy/proxy.hpp"
 
 namespace {
 

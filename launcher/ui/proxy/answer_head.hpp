@@ -3,8 +3,8 @@
 // it. Beast only: the fuzz targets take these as they are.
 #include "net/header_tokens.hpp"
 #include "net/http_date.hpp"
-#include "ui/answer_rules.hpp"
-#include "ui/proxy_rules.hpp"
+#include "ui/proxy/answer_rules.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>

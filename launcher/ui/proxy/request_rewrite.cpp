@@ -1,7 +1,7 @@
 #include "ui/proxy/request_rewrite.hpp"
 
 #include "net/header_tokens.hpp"
-#include "ui/proxy_rules.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 
 #include <vector>
 

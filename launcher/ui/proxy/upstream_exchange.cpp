@@ -4,9 +4,9 @@
 #include "ui/proxy/answer_read.hpp"
 #include "ui/proxy/answer_relay.hpp"
 #include "ui/proxy/page_watch.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 #include "ui/proxy/request_send.hpp"
 #include "ui/proxy/upgrade_tunnel.hpp"
-#include "ui/proxy_rules.hpp"
 
 #include <optional>
 #include <vector>

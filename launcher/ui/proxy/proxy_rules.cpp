@@ -1,4 +1,4 @@
-#include "ui/proxy_rules.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 
 #include "net/header_tokens.hpp"
 #include "net/url_text.hpp"
