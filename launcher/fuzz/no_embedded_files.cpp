@@ -1,5 +1,5 @@
 // The fuzz targets build their own file trees; none is carried inside them.
-#include "ui/embedded_files.hpp"
+#include "ui/files/embedded_files.hpp"
 
 std::span<const embeddedFile> embeddedWebFiles() {
     return {};

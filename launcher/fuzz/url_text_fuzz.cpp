@@ -3,7 +3,7 @@
 #include "check.hpp"
 #include "net/target.hpp"
 #include "net/url_text.hpp"
-#include "ui/file_tree.hpp"
+#include "ui/files/file_tree.hpp"
 #include "ui/mux.hpp"
 
 #include <cstdint>

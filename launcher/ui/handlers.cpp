@@ -3,8 +3,8 @@
 
 #include "net/http_date.hpp"
 #include "net/no_throw.hpp"
-#include "ui/file_thread.hpp"
-#include "ui/frontend.hpp"
+#include "ui/files/file_thread.hpp"
+#include "ui/files/frontend.hpp"
 #include "ui/proxy/proxy.hpp"
 
 namespace {
