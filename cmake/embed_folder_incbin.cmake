@@ -27,7 +27,7 @@ foreach(name IN LISTS files)
 endforeach()
 string(APPEND asm "#if defined(__ELF__)\n  .section .note.GNU-stack,\"\",@progbits\n#endif\n")
 
-set(cpp "// Generated from ${SOURCE_DIR}; do not edit.\n#include \"ui/embedded_files.hpp\"\n\n${declarations}\n")
+set(cpp "// Generated from ${SOURCE_DIR}; do not edit.\n#include \"ui/files/embedded_files.hpp\"\n\n${declarations}\n")
 if(index EQUAL 0)
   string(APPEND cpp "std::span<const embeddedFile> embeddedWebFiles() { return {}; }\n")
 else()

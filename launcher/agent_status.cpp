@@ -1,6 +1,6 @@
 #include "agent_status.hpp"
 
-#include "discovery.hpp"
+#include "net/url_text.hpp"
 
 #include <nlohmann/json.hpp>
 #include <sstream>

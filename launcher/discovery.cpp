@@ -3,6 +3,7 @@
 #include "agent_status.hpp"
 #include "http_get.hpp"
 #include "log.hpp"
+#include "net/url_text.hpp"
 #include "platform/environment.hpp"
 
 #include <cstdlib>

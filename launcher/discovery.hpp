@@ -32,10 +32,3 @@ struct readinessTiming {
 };
 void waitReady(const std::string& baseUrl, std::chrono::steady_clock::duration budget,
                const readinessTiming& timing = {});
-
-// Removes every trailing "/".
-inline std::string trimTrailingSlashes(std::string text) {
-    while (!text.empty() && text.back() == '/')
-        text.pop_back();
-    return text;
-}

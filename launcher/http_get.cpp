@@ -1,10 +1,10 @@
 #include "http_get.hpp"
 
+#include "net/http_read.hpp"
 #include "net/no_throw.hpp"
+#include "net/target.hpp"
 #include "net/tls_handshake.hpp"
 #include "platform/tls_trust.hpp"
-#include "ui/http_read.hpp"
-#include "ui/target.hpp"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>

@@ -25,7 +25,7 @@ wine reg add 'HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BD
 # The HTTPS case trusts its test certificate through SSL_CERT_FILE, which the Windows build
 # ignores on purpose (it trusts the Windows certificate store only, covered by the platform suite).
 # The window module is a Linux file: the Windows executable carries its window inside.
-TORMO_UNDER_TEST="$PWD/build/windows/tormo.exe" build/release/launcher/tests/launcher_tests \
+TORMO_UNDER_TEST="$PWD/build/windows/tormo.exe" build/release/launcher/tests/station_tests \
   --gtest_filter='LauncherProcess.*:BrowserFallback.*:UiServer.*:WebFolderOnTheWire.*:EmbeddedWebApp.*:Proxy.*-Proxy.HttpsTargetsAreReachedAndTheirCertificateIsChecked:BrowserFallback.WithoutItsWindowModuleTheExecutableUsesTheBrowser'
 # The kiosk window with the stand-in WebView2 runtime, on a virtual display; then the release,
 # made, signed and installed as a user would. Wine's processes started above without a display

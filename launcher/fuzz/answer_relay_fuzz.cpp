@@ -11,6 +11,7 @@
 // the answer's bytes.
 #include "check.hpp"
 #include "in_memory_wire.hpp"
+#include "net/header_tokens.hpp"
 #include "ui/proxy/answer_head.hpp"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // Input: six lines (method, path, Range, If-Range, If-Modified-Since, If-Unmodified-Since),
 // then the file's content.
 #include "check.hpp"
-#include "ui/frontend.hpp"
+#include "ui/files/frontend.hpp"
 
 #include <charconv>
 #include <cstdint>

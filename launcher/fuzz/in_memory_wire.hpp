@@ -2,7 +2,7 @@
 // Both ends of a connection in memory, for the targets that follow a message through the
 // proxy: bytes that arrive in two reads, split where the input says, and a stream that keeps
 // what is written to it.
-#include "ui/http_read.hpp"
+#include "net/http_read.hpp"
 
 #include <string>
 #include <string_view>

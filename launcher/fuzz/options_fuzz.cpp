@@ -1,6 +1,6 @@
 // The command line: any arguments, split on NUL bytes.
 #include "check.hpp"
-#include "discovery.hpp"
+#include "net/url_text.hpp"
 #include "options.hpp"
 
 #include <cstdint>

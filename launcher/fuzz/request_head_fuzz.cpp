@@ -2,12 +2,13 @@
 // handler: parsing (the same guarded steps as on the wire), framing, target split and path
 // decoding, the multiplexer, the Host guard and the proxy's re-addressing rules.
 #include "check.hpp"
+#include "net/header_tokens.hpp"
+#include "net/http_read.hpp"
+#include "net/url_text.hpp"
 #include "ui/host_guard.hpp"
-#include "ui/http_read.hpp"
 #include "ui/mux.hpp"
-#include "ui/proxy_rules.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 #include "ui/request_rules.hpp"
-#include "ui/url_text.hpp"
 
 #include <cstdint>
 #include <string>

@@ -10,11 +10,12 @@
 // request, then the request's bytes.
 #include "check.hpp"
 #include "in_memory_wire.hpp"
+#include "net/header_tokens.hpp"
+#include "net/target.hpp"
+#include "net/url_text.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 #include "ui/proxy/request_rewrite.hpp"
-#include "ui/proxy_rules.hpp"
 #include "ui/request_rules.hpp"
-#include "ui/target.hpp"
-#include "ui/url_text.hpp"
 
 #include <cstdint>
 #include <string>

@@ -6,10 +6,11 @@
 // Input: the page's request head, then (after its blank line) the POS server's answer head.
 #include "check.hpp"
 #include "in_memory_wire.hpp"
+#include "net/header_tokens.hpp"
+#include "net/target.hpp"
 #include "ui/proxy/answer_head.hpp"
 #include "ui/proxy/request_rewrite.hpp"
 #include "ui/request_rules.hpp"
-#include "ui/target.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
 // The URL helpers: the base URL parser (the URL library, with its assertions on), percent
 // decoding and encoding, path cleaning, tree names and HTML escaping.
 #include "check.hpp"
-#include "ui/file_tree.hpp"
+#include "net/target.hpp"
+#include "net/url_text.hpp"
+#include "ui/files/file_tree.hpp"
 #include "ui/mux.hpp"
-#include "ui/target.hpp"
-#include "ui/url_text.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "ui/content_type.hpp"
-#include "ui/frontend.hpp"
-#include "ui/http_date.hpp"
+#include "net/http_date.hpp"
+#include "ui/files/content_type.hpp"
+#include "ui/files/frontend.hpp"
 
 #include <filesystem>
 #include <fstream>

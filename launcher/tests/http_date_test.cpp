@@ -1,4 +1,4 @@
-#include "ui/http_date.hpp"
+#include "net/http_date.hpp"
 
 #include <chrono>
 #include <gtest/gtest.h>

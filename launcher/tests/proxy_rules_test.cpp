@@ -1,4 +1,5 @@
-#include "ui/proxy_rules.hpp"
+#include "net/header_tokens.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 
 #include <gtest/gtest.h>
 

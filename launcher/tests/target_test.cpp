@@ -1,5 +1,5 @@
 // The POS server's base URL as the proxy reads it.
-#include "ui/target.hpp"
+#include "net/target.hpp"
 
 #include <gtest/gtest.h>
 

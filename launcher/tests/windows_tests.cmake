@@ -19,7 +19,8 @@ add_executable(portable_tests
 target_include_directories(portable_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_definitions(portable_tests PRIVATE
   TORMO_HARDENING_JS="${PROJECT_SOURCE_DIR}/launcher/resources/hardening.js")
-target_link_libraries(portable_tests PRIVATE tormo_window GTest::gtest_main ws2_32)
+target_link_libraries(portable_tests PRIVATE tormo_window tormo_ui tormo_no_web GTest::gtest_main
+                      ws2_32)
 set_target_properties(portable_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # Small programs the platform suite runs as children: see the file.
@@ -38,8 +39,8 @@ add_executable(windows_platform_tests
   support/local_http_server.cpp
 )
 target_include_directories(windows_platform_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(windows_platform_tests PRIVATE tormo_window tormo_net GTest::gtest_main
-                      ws2_32 advapi32 shell32 ole32 crypt32 version)
+target_link_libraries(windows_platform_tests PRIVATE tormo_window tormo_startup tormo_ui tormo_no_web
+                      GTest::gtest_main ws2_32 advapi32 shell32 ole32 crypt32 version)
 add_dependencies(windows_platform_tests test_child tormo)
 set_target_properties(windows_platform_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

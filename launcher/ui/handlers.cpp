@@ -1,11 +1,11 @@
 // The handlers behind the routes: the web app's files and the reverse proxy.
 #include "ui/handlers.hpp"
 
+#include "net/http_date.hpp"
 #include "net/no_throw.hpp"
-#include "ui/file_thread.hpp"
-#include "ui/frontend.hpp"
-#include "ui/http_date.hpp"
-#include "ui/proxy.hpp"
+#include "ui/files/file_thread.hpp"
+#include "ui/files/frontend.hpp"
+#include "ui/proxy/proxy.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The handlers behind the routes of the loopback UI server.
+#include "net/target.hpp"
 #include "ui/exchange.hpp"
-#include "ui/target.hpp"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "ui/mux.hpp"
 
-#include "ui/url_text.hpp"
+#include "net/url_text.hpp"
 
 #include <array>
 #include <optional>

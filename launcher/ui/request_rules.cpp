@@ -1,7 +1,7 @@
 #include "ui/request_rules.hpp"
 
-#include "ui/proxy_rules.hpp"
-#include "ui/url_text.hpp"
+#include "net/header_tokens.hpp"
+#include "net/url_text.hpp"
 
 std::optional<requestTarget> splitTarget(std::string_view target) {
     if (target.empty() || target[0] != '/')

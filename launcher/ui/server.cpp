@@ -1,19 +1,18 @@
 #include "ui/server.hpp"
 
 #include "log.hpp"
+#include "net/http_read.hpp"
 #include "net/no_throw.hpp"
+#include "net/target.hpp"
+#include "net/url_text.hpp"
 #include "platform/descriptor_limit.hpp"
 #include "platform/memory_return.hpp"
 #include "ui/exchange.hpp"
 #include "ui/handlers.hpp"
 #include "ui/head_budget.hpp"
 #include "ui/host_guard.hpp"
-#include "ui/http_date.hpp"
-#include "ui/http_read.hpp"
 #include "ui/mux.hpp"
 #include "ui/request_rules.hpp"
-#include "ui/target.hpp"
-#include "ui/url_text.hpp"
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <cstdint>
@@ -434,28 +433,6 @@ asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
 }
 
 } // namespace
-
-asio::awaitable<void> writeAnswer(exchange& ex, http::response<http::string_body>& response) {
-    response.version(ex.request().version());
-    response.set(http::field::date, httpDate());
-    response.keep_alive(ex.keepAlive);
-    // 1xx, 204 and 304 answers have no body, and a 204 must not even declare a length of 0.
-    const unsigned status = response.result_int();
-    const bool bodiless = status < 200 || status == 204 || status == 304;
-    if (!bodiless)
-        response.prepare_payload();
-    if (bodiless || ex.request().method() == http::verb::head) {
-        http::response_serializer<http::string_body> serializer(response);
-        serializer.split(true);
-        auto [ec, n] = co_await http::async_write_header(ex.stream, serializer, noThrow);
-        if (ec)
-            ex.keepAlive = false;
-        co_return;
-    }
-    auto [ec, n] = co_await http::async_write(ex.stream, response, noThrow);
-    if (ec)
-        ex.keepAlive = false;
-}
 
 struct uiServer::running {
     // Declared first, destroyed last: the connections' tasks still refer to the state while the

@@ -2,7 +2,7 @@
 // folder named by TORMO_WEB_DIR, with letters outside the system's code page.
 #include "platform/environment.hpp"
 #include "platform/web_view.hpp"
-#include "ui/frontend.hpp"
+#include "ui/files/frontend.hpp"
 #include "windows/test_support.hpp"
 
 #include <fstream>

@@ -1,9 +1,10 @@
 #pragma once
 // The head of the POS server's answer as the page gets it, and what the answer rules need from
 // it. Beast only: the fuzz targets take these as they are.
-#include "ui/answer_rules.hpp"
-#include "ui/http_date.hpp"
-#include "ui/proxy_rules.hpp"
+#include "net/header_tokens.hpp"
+#include "net/http_date.hpp"
+#include "ui/proxy/answer_rules.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>

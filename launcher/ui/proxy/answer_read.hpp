@@ -1,6 +1,6 @@
 #pragma once
 // Reading the head of the POS server's answer off the wire.
-#include "ui/http_read.hpp"
+#include "net/http_read.hpp"
 #include "ui/proxy/answer_head.hpp"
 #include "ui/proxy/upstream_connection.hpp"
 

@@ -1,6 +1,6 @@
 #include "ui/proxy/answer_relay.hpp"
 
-#include "ui/http_read.hpp"
+#include "net/http_read.hpp"
 #include "ui/proxy/answer_head.hpp"
 #include "ui/proxy/piece_buffer.hpp"
 

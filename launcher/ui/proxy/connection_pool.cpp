@@ -1,6 +1,6 @@
 #include "ui/proxy/connection_pool.hpp"
 
-#include "ui/socket_peek.hpp"
+#include "net/socket_peek.hpp"
 
 #include <algorithm>
 

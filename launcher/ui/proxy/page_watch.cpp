@@ -1,6 +1,6 @@
 #include "ui/proxy/page_watch.hpp"
 
-#include "ui/socket_peek.hpp"
+#include "net/socket_peek.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "ui/proxy/request_rewrite.hpp"
 
-#include "ui/proxy_rules.hpp"
+#include "net/header_tokens.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 
 #include <vector>
 

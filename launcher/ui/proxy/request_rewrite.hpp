@@ -1,8 +1,8 @@
 #pragma once
 // The page's request re-addressed for the POS server: path and query joined to the target's,
 // hop-by-hop headers dropped, X-Forwarded-For extended, framing chosen for the body.
+#include "net/target.hpp"
 #include "ui/exchange.hpp"
-#include "ui/target.hpp"
 
 #include <optional>
 #include <string>

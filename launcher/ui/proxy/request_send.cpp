@@ -1,6 +1,6 @@
 #include "ui/proxy/request_send.hpp"
 
-#include "ui/http_read.hpp"
+#include "net/http_read.hpp"
 #include "ui/proxy/piece_buffer.hpp"
 
 #include <boost/asio/bind_cancellation_slot.hpp>

@@ -1,8 +1,8 @@
 #include "ui/proxy/upgrade_tunnel.hpp"
 
+#include "net/socket_peek.hpp"
 #include "ui/proxy/piece_buffer.hpp"
 #include "ui/proxy/retry_policy.hpp"
-#include "ui/socket_peek.hpp"
 
 #include <algorithm>
 #include <boost/asio/experimental/awaitable_operators.hpp>

@@ -1,10 +1,10 @@
 #pragma once
 // Opening a fresh connection to the POS server, each step within its time limit.
 #include "err_string.hpp"
+#include "net/target.hpp"
 #include "ui/proxy/proxy_limits.hpp"
 #include "ui/proxy/upstream_connection.hpp"
 #include "ui/proxy/upstream_failure.hpp"
-#include "ui/target.hpp"
 
 #include <memory>
 

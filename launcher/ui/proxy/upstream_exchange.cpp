@@ -1,12 +1,12 @@
 #include "ui/proxy/upstream_exchange.hpp"
 
-#include "ui/http_read.hpp"
+#include "net/http_read.hpp"
 #include "ui/proxy/answer_read.hpp"
 #include "ui/proxy/answer_relay.hpp"
 #include "ui/proxy/page_watch.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 #include "ui/proxy/request_send.hpp"
 #include "ui/proxy/upgrade_tunnel.hpp"
-#include "ui/proxy_rules.hpp"
 
 #include <optional>
 #include <vector>

@@ -12,3 +12,10 @@ std::string encodePath(std::string_view path);
 
 // Escapes the five characters that matter inside HTML text and attribute values.
 std::string escapeHtml(std::string_view text);
+
+// Removes every trailing "/".
+inline std::string trimTrailingSlashes(std::string text) {
+    while (!text.empty() && text.back() == '/')
+        text.pop_back();
+    return text;
+}

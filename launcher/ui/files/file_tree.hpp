@@ -1,6 +1,6 @@
 #pragma once
 #include "err_string.hpp"
-#include "ui/embedded_files.hpp"
+#include "ui/files/embedded_files.hpp"
 
 #include <cstdint>
 #include <filesystem>

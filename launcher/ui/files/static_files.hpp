@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/file_tree.hpp"
+#include "ui/files/file_tree.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/file_tree.hpp"
-#include "ui/static_files.hpp"
+#include "ui/files/file_tree.hpp"
+#include "ui/files/static_files.hpp"
 
 #include <memory>
 #include <string>

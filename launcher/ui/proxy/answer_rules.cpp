@@ -1,4 +1,4 @@
-#include "ui/answer_rules.hpp"
+#include "ui/proxy/answer_rules.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -18,10 +18,6 @@ std::string joinQueries(std::string_view targetQuery, std::string_view requestQu
 // (the tokens of the message's own "Connection" headers); never "Host". Case-insensitive.
 bool isHopByHop(std::string_view name, const std::vector<std::string>& connectionTokens);
 
-// The comma-separated tokens of one or more header values, trimmed, lower case.
-void appendTokens(std::string_view value, std::vector<std::string>& tokens);
-bool hasToken(const std::vector<std::string>& tokens, std::string_view token);
-
 // The X-Forwarded-For value: the earlier values folded with ", " and the client's address last.
 std::string forwardedFor(const std::vector<std::string>& earlier, std::string_view clientIp);
 
@@ -31,6 +27,3 @@ bool replayable(std::string_view method, bool hasBody, bool hasIdempotencyKey);
 
 // Whether every byte of `text` is printable ASCII (a protocol name of an upgrade).
 bool printableAscii(std::string_view text);
-
-// Case-insensitive ASCII comparison.
-bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -1,6 +1,7 @@
-#include "ui/proxy_rules.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 
-#include "ui/url_text.hpp"
+#include "net/header_tokens.hpp"
+#include "net/url_text.hpp"
 
 #include <array>
 #include <cctype>
@@ -66,20 +67,7 @@ std::string joinWithOneSlash(std::string_view a, std::string_view b) {
     return std::string(a) + std::string(b);
 }
 
-char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
 } // namespace
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 std::string joinPaths(std::string_view targetRaw, std::string_view targetDecoded,
                       std::string_view requestRaw, std::string_view requestDecoded) {
@@ -112,34 +100,6 @@ bool isHopByHop(std::string_view name, const std::vector<std::string>& connectio
         return false;
     for (const std::string& token : connectionTokens)
         if (equalsIgnoringCase(name, token))
-            return true;
-    return false;
-}
-
-void appendTokens(std::string_view value, std::vector<std::string>& tokens) {
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t comma = value.find(',', start);
-        std::string_view token = value.substr(start, comma - start);
-        while (!token.empty() && (token.front() == ' ' || token.front() == '\t'))
-            token.remove_prefix(1);
-        while (!token.empty() && (token.back() == ' ' || token.back() == '\t'))
-            token.remove_suffix(1);
-        if (!token.empty()) {
-            std::string text(token);
-            for (char& c : text)
-                c = lower(c);
-            tokens.push_back(std::move(text));
-        }
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
-}
-
-bool hasToken(const std::vector<std::string>& tokens, std::string_view token) {
-    for (const std::string& t : tokens)
-        if (equalsIgnoringCase(t, token))
             return true;
     return false;
 }

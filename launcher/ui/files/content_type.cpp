@@ -1,4 +1,4 @@
-#include "ui/content_type.hpp"
+#include "ui/files/content_type.hpp"
 
 #include <array>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "ui/target.hpp"
+#include "net/target.hpp"
 
 #include <boost/url/parse.hpp>
 #include <boost/url/src.hpp> // Boost.URL is built into this one file rather than linked.

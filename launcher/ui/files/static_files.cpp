@@ -1,8 +1,8 @@
-#include "ui/static_files.hpp"
+#include "ui/files/static_files.hpp"
 
-#include "ui/content_type.hpp"
-#include "ui/http_date.hpp"
-#include "ui/url_text.hpp"
+#include "net/http_date.hpp"
+#include "net/url_text.hpp"
+#include "ui/files/content_type.hpp"
 
 #include <algorithm>
 #include <charconv>

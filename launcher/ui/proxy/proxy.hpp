@@ -1,7 +1,7 @@
 #pragma once
 // The reverse proxy to the POS server for "/api/" and "/healthz".
+#include "net/target.hpp"
 #include "ui/exchange.hpp"
-#include "ui/target.hpp"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // HTTP dates in plain C++ calendar arithmetic, the same on every platform (the C library's
 // strptime and timegm exist only on some).
-#include "ui/http_date.hpp"
+#include "net/http_date.hpp"
 
 #include <array>
 #include <chrono>

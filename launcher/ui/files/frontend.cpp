@@ -1,4 +1,4 @@
-#include "ui/frontend.hpp"
+#include "ui/files/frontend.hpp"
 
 #include "platform/environment.hpp"
 #include "utf8_path.hpp"

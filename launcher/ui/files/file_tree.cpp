@@ -1,4 +1,4 @@
-#include "ui/file_tree.hpp"
+#include "ui/files/file_tree.hpp"
 
 #include "platform/readable_file.hpp"
 #include "utf8_path.hpp"

@@ -2,14 +2,14 @@
 // streams bodies both ways with a flush after every piece (the event stream must reach the page
 // event by event), joins upgraded connections byte for byte, and reuses upstream connections.
 // Each of those jobs lives in its own unit under ui/proxy/; this one runs a call from end to end.
-#include "ui/proxy.hpp"
+#include "ui/proxy/proxy.hpp"
 
 #include "platform/tls_trust.hpp"
 #include "ui/proxy/connection_pool.hpp"
 #include "ui/proxy/proxy_log.hpp"
+#include "ui/proxy/proxy_rules.hpp"
 #include "ui/proxy/upstream_connect.hpp"
 #include "ui/proxy/upstream_exchange.hpp"
-#include "ui/proxy_rules.hpp"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ui/url_text.hpp"
+#include "net/url_text.hpp"
 
 namespace {
 

@@ -1,6 +1,0 @@
-// The fuzz targets build their own file trees; none is carried inside them.
-#include "ui/embedded_files.hpp"
-
-std::span<const embeddedFile> embeddedWebFiles() {
-    return {};
-}
