@@ -4,7 +4,6 @@
 // Each of those jobs lives in its own unit under ui/proxy/; this one runs a call from end to end.
 #include "ui/proxy.hpp"
 
-#include "platform/tls_trust.hpp"
 #include "ui/proxy/connection_pool.hpp"
 #include "ui/proxy/proxy_log.hpp"
 #include "ui/proxy/upstream_connect.hpp"
@@ -124,13 +123,8 @@ asio::awaitable<void> proxyErrorHandler(exchange& ex) {
 
 proxyHandler makeProxy(const upstreamTarget& target) {
     auto state = std::make_shared<proxyState>(target, currentProxyLimits());
-    // Reading the system's certificate authorities takes tens of milliseconds of start-up:
-    // only a POS server reached over HTTPS needs them.
-    if (target.scheme == "https") {
-        state->tls = std::make_unique<ssl::context>(ssl::context::tls_client);
-        trustSystemCertificates(state->tls->native_handle());
-        state->tls->set_verify_mode(ssl::verify_peer);
-    }
+    if (target.scheme == "https")
+        state->tls = tlsClientContext();
     return {[state](exchange& ex) -> asio::awaitable<void> { co_await proxyRequest(ex, *state); },
             [state] { state->pool.clear(); }};
 }
