@@ -2,6 +2,7 @@
 // handler: parsing (the same guarded steps as on the wire), framing, target split and path
 // decoding, the multiplexer, the Host guard and the proxy's re-addressing rules.
 #include "check.hpp"
+#include "net/header_limit.hpp"
 #include "ui/host_guard.hpp"
 #include "ui/http_read.hpp"
 #include "ui/mux.hpp"
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t split = bytes.empty() ? 0 : data[0] % (bytes.size() + 1);
 
     http::request_parser<http::buffer_body> parser;
-    parser.header_limit(1 << 20);
+    parser.header_limit(headerLimit);
     parser.body_limit(boost::none);
     std::string pending(bytes.substr(0, split));
     boost::beast::error_code ec;

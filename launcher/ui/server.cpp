@@ -1,6 +1,7 @@
 #include "ui/server.hpp"
 
 #include "log.hpp"
+#include "net/header_limit.hpp"
 #include "net/no_throw.hpp"
 #include "platform/descriptor_limit.hpp"
 #include "platform/memory_return.hpp"
@@ -317,7 +318,7 @@ void shrinkBuffer(pageBuffer& buffer, tcp::socket& socket, serverState& state) {
 asio::awaitable<bool> serveRequest(tcp::socket& stream, pageBuffer& buffer,
                                    const tcp::endpoint& peer, serverState& state) {
     requestParser parser;
-    parser.header_limit(1 << 20);
+    parser.header_limit(headerLimit);
     parser.body_limit(boost::none); // uploads and streams are passed on whatever their size
     auto ec = co_await readHead(stream, buffer, parser, state.heads);
     if (ec) {

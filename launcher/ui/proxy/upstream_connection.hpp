@@ -1,5 +1,6 @@
 #pragma once
 // One connection to the POS server, plain or TLS, with the bytes read from it but not yet used.
+#include "net/header_limit.hpp"
 #include "net/no_throw.hpp"
 #include "net/server_connect.hpp"
 #include "ui/exchange.hpp"
@@ -32,6 +33,3 @@ struct upstreamConnection {
         return std::visit([](auto& s) -> tcp::socket& { return rawSocket(s); }, stream);
     }
 };
-
-// The longest head a message from either side may have.
-constexpr std::uint32_t headerLimit = 1 << 20;
