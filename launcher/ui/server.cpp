@@ -523,7 +523,7 @@ void uiServer::stop() noexcept {
         // referred to.
         running_->state->routes = {};
     } catch (const std::exception& error) {
-        logLine(std::string("tormo: lokal UI server: ") + error.what());
+        logLauncherLine(std::string("lokal UI server: ") + error.what());
     }
     running_.reset();
 }
@@ -561,7 +561,7 @@ result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity) {
                        try {
                            std::rethrow_exception(failure);
                        } catch (const std::exception& error) {
-                           logLine(std::string("tormo: lokal UI server: ") + error.what());
+                           logLauncherLine(std::string("lokal UI server: ") + error.what());
                        }
                    });
     run->thread = std::thread([&context = run->context, &returned = run->runReturned] {
