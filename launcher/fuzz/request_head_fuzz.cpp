@@ -6,6 +6,7 @@
 #include "ui/host_guard.hpp"
 #include "ui/http_read.hpp"
 #include "ui/mux.hpp"
+#include "ui/proxy/retry_policy.hpp"
 #include "ui/proxy_rules.hpp"
 #include "ui/request_rules.hpp"
 #include "ui/url_text.hpp"
@@ -84,7 +85,9 @@ void checkHead(const http::request<http::buffer_body>& request, unsigned version
         (void)isHopByHop(field.name_string(), connectionTokens);
     std::string chain = forwardedFor(forwarded, "127.0.0.1");
     FUZZ_CHECK(chain.size() >= 9 && chain.compare(chain.size() - 9, 9, "127.0.0.1") == 0);
-    (void)replayable(request.method_string(), false, request.count("Idempotency-Key") > 0);
+    // A body streams through once: whatever else the request says, it never goes twice.
+    const upstreamFailure lostUnanswered{failReason::closed, failStep::sending};
+    FUZZ_CHECK(retryPolicy(request, true).decide(lostUnanswered, true) != verdict::retry);
     (void)printableAscii(request[http::field::upgrade]);
 
     if (auto target = splitTarget(request.target())) {

@@ -77,9 +77,7 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
         co_await answerFailure(ex, state, notPassedOn, verdict::badGateway);
         co_return;
     }
-    const bool canReplay = replayable(
-        ex.request().method_string(), out->hasBody,
-        ex.request().count("Idempotency-Key") + ex.request().count("X-Idempotency-Key") > 0);
+    const retryPolicy retries(ex.request(), out->hasBody);
 
     for (bool retried = false;; retried = true) {
         auto connection = retried ? nullptr : state.pool.take();
@@ -87,24 +85,20 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
             auto connected = co_await connectUpstream(target, state.tls.get(), state.limits);
             if (!connected) {
                 co_await answerFailure(ex, state, connected.error(),
-                                       decide(connected.error(), false));
+                                       retries.decide(connected.error(), false));
                 co_return;
             }
             connection = std::move(*connected);
         }
-        // A reused connection may have been closed by the POS server in the meantime; such a
-        // failure before any answer byte is worth one more try, on a fresh connection (which is
-        // never tried again).
-        const bool mayRetry = connection->reused && canReplay;
         attemptEnd end = co_await std::visit(
-            [&](auto& upstream) { return exchangeOn(ex, *connection, upstream, *out, mayRetry); },
+            [&](auto& upstream) { return exchangeOn(ex, *connection, upstream, *out, retries); },
             connection->stream);
         if (!end.failure) {
             if (end.reusable)
                 state.pool.give(std::move(connection));
             co_return;
         }
-        const verdict outcome = decide(*end.failure, mayRetry);
+        const verdict outcome = retries.decide(*end.failure, connection->reused);
         if (outcome == verdict::retry)
             continue;
         co_await answerFailure(ex, state, *end.failure, outcome);

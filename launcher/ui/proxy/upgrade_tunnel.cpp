@@ -1,7 +1,7 @@
 #include "ui/proxy/upgrade_tunnel.hpp"
 
 #include "ui/proxy/piece_buffer.hpp"
-#include "ui/proxy/retry_policy.hpp"
+#include "ui/proxy/upstream_failure.hpp"
 #include "ui/socket_peek.hpp"
 
 #include <algorithm>
