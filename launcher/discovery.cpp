@@ -50,5 +50,5 @@ void waitReady(const std::string& baseUrl, std::chrono::steady_clock::duration b
             return;
         std::this_thread::sleep_for(timing.pauseAfterFailure);
     }
-    logLine("tormo: " + baseUrl + " javob bermadi — baribir ochiladi");
+    logLauncherLine(baseUrl + " javob bermadi — baribir ochiladi");
 }

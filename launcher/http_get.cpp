@@ -2,21 +2,20 @@
 
 #include "net/http_read.hpp"
 #include "net/no_throw.hpp"
+#include "net/server_connect.hpp"
 #include "net/target.hpp"
-#include "net/tls_handshake.hpp"
-#include "platform/tls_trust.hpp"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <optional>
+#include <memory>
+#include <variant>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
-using tcp = asio::ip::tcp;
 
 namespace {
 
@@ -55,30 +54,15 @@ asio::awaitable<result<httpAnswer>> exchange(Stream& stream, const upstreamTarge
 }
 
 asio::awaitable<result<httpAnswer>> get(const upstreamTarget& target, bodyWanted wanted,
-                                        const bodyEnough& enough, asio::ssl::context* tls) {
-    auto executor = co_await asio::this_coro::executor;
-    tcp::resolver resolver(executor);
-    auto [resolveError, endpoints] =
-        co_await resolver.async_resolve(target.host, target.port, noThrow);
-    if (resolveError)
-        co_return failed("lookup " + target.host, resolveError);
-    if (target.scheme == "https") {
-        if (!tls)
-            co_return errString{"no TLS context for an https address"};
-        beast::ssl_stream<beast::tcp_stream> stream(executor, *tls);
-        auto [connectError, e] =
-            co_await beast::get_lowest_layer(stream).async_connect(endpoints, noThrow);
-        if (connectError)
-            co_return failed("dial", connectError);
-        if (auto secured = co_await tlsHandshake(stream, target.host); !secured)
-            co_return secured.error();
-        co_return co_await exchange(stream, target, wanted, enough);
-    }
-    beast::tcp_stream stream(executor);
-    auto [connectError, e] = co_await stream.async_connect(endpoints, noThrow);
-    if (connectError)
-        co_return failed("dial", connectError);
-    co_return co_await exchange(stream, target, wanted, enough);
+                                        const bodyEnough& enough, asio::ssl::context* tls,
+                                        std::chrono::milliseconds limit) {
+    // The whole call is under `limit`; each step's own limit is no shorter.
+    const connectLimits limits{.connect = limit, .tlsHandshake = limit};
+    auto connected = co_await connectServer(target.host, target.port, tls, limits);
+    if (!connected)
+        co_return errString{connected.error().text};
+    co_return co_await std::visit(
+        [&](auto& stream) { return exchange(stream, target, wanted, enough); }, connected->stream);
 }
 
 } // namespace
@@ -95,22 +79,16 @@ result<httpAnswer> httpGet(const std::string& url, std::chrono::milliseconds lim
         return within(errString{"unsupported protocol scheme \"", target->scheme, "\""});
     if (target->host.empty())
         return within(errString{"no host in request URL"});
-    // Only an HTTPS address needs a TLS context: setting one up brings some 2.5 MB of the TLS
-    // libraries into memory, and reading the system's certificate authorities takes tens of
-    // milliseconds on the way to the first window.
-    std::optional<asio::ssl::context> tls;
-    if (target->scheme == "https") {
-        tls.emplace(asio::ssl::context::tls_client);
-        trustSystemCertificates(tls->native_handle());
-        tls->set_verify_mode(asio::ssl::verify_peer);
-    }
+    std::unique_ptr<asio::ssl::context> tls;
+    if (target->scheme == "https")
+        tls = tlsClientContext();
     // Whatever the time limit cuts off, the head or a wanted body, leaves this in place.
     result<httpAnswer> outcome = errString{"time limit exceeded"};
     {
         // Everything runs on this private context; when the limit passes, whatever is still
         // pending is dropped with the context, which closes the socket.
         asio::io_context context;
-        asio::co_spawn(context, get(*target, wanted, enough, tls ? &*tls : nullptr),
+        asio::co_spawn(context, get(*target, wanted, enough, tls.get(), limit),
                        [&](std::exception_ptr failure, result<httpAnswer> got) {
                            if (failure)
                                outcome = errString{"ended by an exception"};

@@ -51,3 +51,9 @@ void logLine(std::string_view message) {
     if (rotatingLogFile* kept = keptLog())
         kept->append(line);
 }
+
+void logLauncherLine(std::string_view message) {
+    std::string line(launcherPrefix);
+    line.append(message);
+    logLine(line);
+}

@@ -56,6 +56,6 @@ int main(int argc, char** argv) {
     activity.touch();
     openBrowser(ui->url());
     waitUntilIdle(activity, realIdleClock());
-    logLine("tormo: brauzer sahifasi yopildi — chiqish");
+    logLauncherLine("brauzer sahifasi yopildi — chiqish");
     return 0;
 }

@@ -11,6 +11,7 @@
 // the answer's bytes.
 #include "check.hpp"
 #include "in_memory_wire.hpp"
+#include "net/header_limit.hpp"
 #include "net/header_tokens.hpp"
 #include "ui/proxy/answer_head.hpp"
 
@@ -28,7 +29,7 @@ beast::error_code readHead(wire::arrivals<beast::flat_buffer>& in,
                            std::optional<answerParser>& parser, bool toHead) {
     for (bool completed = false;; completed = true) {
         parser.emplace();
-        parser->header_limit(1 << 20);
+        parser->header_limit(headerLimit);
         parser->body_limit(boost::none);
         if (toHead)
             parser->skip(true);

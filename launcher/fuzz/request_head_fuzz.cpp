@@ -2,12 +2,14 @@
 // handler: parsing (the same guarded steps as on the wire), framing, target split and path
 // decoding, the multiplexer, the Host guard and the proxy's re-addressing rules.
 #include "check.hpp"
+#include "net/header_limit.hpp"
 #include "net/header_tokens.hpp"
 #include "net/http_read.hpp"
 #include "net/url_text.hpp"
 #include "ui/host_guard.hpp"
 #include "ui/mux.hpp"
 #include "ui/proxy/proxy_rules.hpp"
+#include "ui/proxy/retry_policy.hpp"
 #include "ui/request_rules.hpp"
 
 #include <cstdint>
@@ -84,7 +86,9 @@ void checkHead(const http::request<http::buffer_body>& request, unsigned version
         (void)isHopByHop(field.name_string(), connectionTokens);
     std::string chain = forwardedFor(forwarded, "127.0.0.1");
     FUZZ_CHECK(chain.size() >= 9 && chain.compare(chain.size() - 9, 9, "127.0.0.1") == 0);
-    (void)replayable(request.method_string(), false, request.count("Idempotency-Key") > 0);
+    // A body streams through once: whatever else the request says, it never goes twice.
+    const upstreamFailure lostUnanswered{failReason::closed, failStep::sending};
+    FUZZ_CHECK(retryPolicy(request, true).decide(lostUnanswered, true) != verdict::retry);
     (void)printableAscii(request[http::field::upgrade]);
 
     if (auto target = splitTarget(request.target())) {
@@ -103,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t split = bytes.empty() ? 0 : data[0] % (bytes.size() + 1);
 
     http::request_parser<http::buffer_body> parser;
-    parser.header_limit(1 << 20);
+    parser.header_limit(headerLimit);
     parser.body_limit(boost::none);
     std::string pending(bytes.substr(0, split));
     boost::beast::error_code ec;

@@ -10,6 +10,7 @@
 // request, then the request's bytes.
 #include "check.hpp"
 #include "in_memory_wire.hpp"
+#include "net/header_limit.hpp"
 #include "net/header_tokens.hpp"
 #include "net/target.hpp"
 #include "net/url_text.hpp"
@@ -91,7 +92,7 @@ void checkSent(const std::string& posBytes, const std::string& body, const excha
                std::string_view pageHost) {
     http::request_parser<http::string_body> pos;
     pos.eager(true);
-    pos.header_limit(1 << 20);
+    pos.header_limit(headerLimit);
     pos.body_limit(boost::none);
     beast::error_code ec;
     std::size_t used = pos.put(asio::buffer(posBytes), ec);
@@ -156,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wire::arrivals<pageBuffer> in{bytes.substr(0, split), bytes.substr(split), {}};
 
     requestParser parser;
-    parser.header_limit(1 << 20);
+    parser.header_limit(headerLimit);
     parser.body_limit(boost::none);
     if (wire::parseHead(in, parser) || !passesTheServer(parser.get(), parser))
         return 0;

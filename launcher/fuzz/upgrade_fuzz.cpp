@@ -6,6 +6,7 @@
 // Input: the page's request head, then (after its blank line) the POS server's answer head.
 #include "check.hpp"
 #include "in_memory_wire.hpp"
+#include "net/header_limit.hpp"
 #include "net/header_tokens.hpp"
 #include "net/target.hpp"
 #include "ui/proxy/answer_head.hpp"
@@ -33,7 +34,7 @@ bool readAnswer(std::string_view bytes, std::optional<answerParser>& parser) {
     wire::arrivals<beast::flat_buffer> in{bytes, {}, {}};
     for (bool completed = false;; completed = true) {
         parser.emplace();
-        parser->header_limit(1 << 20);
+        parser->header_limit(headerLimit);
         auto ec = wire::parseHead(in, *parser);
         if (!ec)
             return true;
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     wire::arrivals<pageBuffer> page{bytes.substr(0, headEnd + 4), {}, {}};
     requestParser parser;
-    parser.header_limit(1 << 20);
+    parser.header_limit(headerLimit);
     parser.body_limit(boost::none);
     if (wire::parseHead(page, parser))
         return 0;

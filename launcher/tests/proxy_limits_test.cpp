@@ -120,7 +120,7 @@ TEST(ProxyLimits, EachFailureBeforeTheAnswerIsA502AndOneLogLineWithReasonAndAddr
                   errorBody)
             << o.name;
         const std::string line =
-            "reverse proxy: 502: " + o.expected + address(posPort) + " (GET /api/floor)\n";
+            "tormo: reverse proxy: 502: " + o.expected + address(posPort) + " (GET /api/floor)\n";
         EXPECT_TRUE(eventually([&] { return log.text().find(line) != std::string::npos; }))
             << o.name << ": " << log.text();
         EXPECT_EQ(occurrences(log.text(), "reverse proxy:"), 1u) << o.name << ": " << log.text();
@@ -171,7 +171,7 @@ TEST(ProxyLimits, TheSameFailureAgainAndAgainIsOneLineAndThenACount) {
             rawExchange(ui.port, ui.get(i == 0 ? "/api/floor" : "/api/status")).find(errorBody),
             std::string::npos);
     const std::string kind =
-        "reverse proxy: 502: connection refused while connecting to " + address(nobody);
+        "tormo: reverse proxy: 502: connection refused while connecting to " + address(nobody);
     EXPECT_TRUE(eventually([&] {
         return log.text().find(kind + " (5 more in 1 s)\n") != std::string::npos;
     })) << log.text();

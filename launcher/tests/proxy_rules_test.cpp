@@ -52,16 +52,11 @@ TEST(ProxyRules, HopByHopHeadersIncludeThoseTheConnectionHeaderNames) {
         EXPECT_FALSE(isHopByHop(name, tokens)) << name;
 }
 
-TEST(ProxyRules, ForwardedForAndReplay) {
+TEST(ProxyRules, ForwardedForAndProtocolNames) {
     EXPECT_EQ(forwardedFor({}, "127.0.0.1"), "127.0.0.1");
     EXPECT_EQ(forwardedFor({"10.1.1.1"}, "127.0.0.1"), "10.1.1.1, 127.0.0.1");
     EXPECT_EQ(forwardedFor({"10.1.1.1, 10.2.2.2", "10.3.3.3"}, "127.0.0.1"),
               "10.1.1.1, 10.2.2.2, 10.3.3.3, 127.0.0.1");
-    EXPECT_TRUE(replayable("GET", false, false));
-    EXPECT_TRUE(replayable("HEAD", false, false));
-    EXPECT_FALSE(replayable("GET", true, false));
-    EXPECT_FALSE(replayable("POST", false, false));
-    EXPECT_TRUE(replayable("POST", false, true));
     EXPECT_FALSE(printableAscii("web\x7fsocket"));
     EXPECT_FALSE(printableAscii("caf\xc3\xa9"));
     EXPECT_TRUE(printableAscii("websocket/13"));

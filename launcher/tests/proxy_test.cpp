@@ -424,6 +424,65 @@ TEST(Proxy, OnlyARequestSafeToRepeatOrCarryingAnIdempotencyKeyIsRetried) {
     }
 }
 
+TEST(Proxy, APooledConnectionIsTriedAgainOnlyWhenLostBeforeAnyAnswerByte) {
+    // The pooled connection fails on its second request in one of these ways. Only a loss before
+    // any answer byte may mean that the POS server closed the idle connection just as the request
+    // came, without taking it; once part of an answer came, the POS server has acted on the
+    // request, and a second try could act on it twice.
+    struct lossCase {
+        const char* name;
+        std::function<void(int fd)> fail;
+        const char* answerStart; // what the page gets
+        bool retried;
+    };
+    const lossCase cases[] = {
+        {"reset, no answer",
+         [](int fd) {
+             linger abort{1, 0};
+             setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+         },
+         "HTTP/1.1 200 OK\r\n", true},
+        {"closed after part of a head",
+         [](int fd) { writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Len"); },
+         "HTTP/1.1 502 Bad Gateway\r\n", false},
+        {"closed after part of a body",
+         // The head has reached the page: the page's connection is cut.
+         [](int fd) { writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{\"a\""); },
+         "HTTP/1.1 200 OK\r\n", false},
+    };
+    for (const lossCase& c : cases) {
+        std::atomic<int> connection{0};
+        std::atomic<int> requests{0};
+        scriptedServer pos([&](int fd, std::string head) {
+            if (answeredHealth(fd, head))
+                return;
+            int number = ++connection;
+            for (int request = 1; !head.empty(); ++request, head = readHead(fd)) {
+                ++requests;
+                if (number == 1 && request == 2) {
+                    c.fail(fd);
+                    return;
+                }
+                writeAll(fd, okAnswer("{\"connection\":" + std::to_string(number) + "}"));
+            }
+        });
+        station tormo(pos.url());
+        ASSERT_NE(tormo.port(), 0) << c.name;
+        rawConnection page(tormo.port());
+        page.send("GET /api/a HTTP/1.1\r\nHost: " + tormo.address() + "\r\n\r\n");
+        ASSERT_TRUE(page.readUntil("}")) << c.name;
+        size_t from = page.received().size();
+        page.send("GET /api/b HTTP/1.1\r\nHost: " + tormo.address() +
+                  "\r\nConnection: close\r\n\r\n");
+        EXPECT_TRUE(page.readToClose()) << c.name;
+        const std::string answer = page.received().substr(from);
+        EXPECT_EQ(answer.rfind(c.answerStart, 0), 0u) << c.name << ": " << answer;
+        EXPECT_EQ(answer.find("{\"connection\":2}") != std::string::npos, c.retried)
+            << c.name << ": " << answer;
+        EXPECT_EQ(requests.load(), c.retried ? 3 : 2) << c.name;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -1,5 +1,8 @@
-// The one place that decides what a failed try of a call becomes, and the reasons that errors
-// of the network and of the answer's parser stand for.
+// What a failed try of a call becomes, where the wire cannot show it on demand: what makes a
+// request safe to send twice, a send that fails, a TLS connection cut short, a page that goes.
+// (A pooled connection closed or reset before any answer, or after part of one, and the
+// idempotency keys are checked on the wire in proxy_test.cpp.) And the reasons that errors of
+// the network and of the answer's parser stand for.
 #include "ui/proxy/retry_policy.hpp"
 
 #include <boost/asio/error.hpp>
@@ -13,62 +16,71 @@ namespace {
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 
-upstreamFailure failure(boost::system::error_code ec, failStep step, bool nothingRead = true) {
-    upstreamFailure f{reasonOf(ec), step, "10.0.0.5:8250"};
-    f.nothingRead = nothingRead;
-    return f;
+http::request_header<> request(http::verb method, const char* keyHeader = nullptr) {
+    http::request_header<> head;
+    head.method(method);
+    head.target("/api/pay");
+    if (keyHeader)
+        head.set(keyHeader, "pay-7f3a");
+    return head;
 }
 
-TEST(RetryPolicy, OnlyALostReusedConnectionWithoutAnyAnswerByteIsTriedAgain) {
-    const auto reading = failStep::readingAnswer;
+// The failure that is tried again when anything is: the pooled connection, lost as the request
+// went out.
+const upstreamFailure lostWhileSending{failReason::reset, failStep::sending, "10.0.0.5:8250"};
+
+TEST(RetryPolicy, ARequestGoesTwiceOnlyWithoutABodyAndWhenSafeToRepeatOrKeyed) {
+    struct {
+        const char* name;
+        http::request_header<> head;
+        bool hasBody;
+        bool retried;
+    } cases[] = {
+        {"HEAD", request(http::verb::head), false, true},
+        {"OPTIONS", request(http::verb::options), false, true},
+        // A void or a refund without a key is not sent twice, whatever HTTP says of DELETE.
+        {"DELETE", request(http::verb::delete_), false, false},
+        // The body streamed through once and is gone.
+        {"a GET with a body", request(http::verb::get), true, false},
+        {"a keyed payment with a body", request(http::verb::post, "Idempotency-Key"), true, false},
+    };
+    for (const auto& c : cases) {
+        const retryPolicy policy(c.head, c.hasBody);
+        EXPECT_EQ(policy.decide(lostWhileSending, true) == verdict::retry, c.retried) << c.name;
+    }
+}
+
+TEST(RetryPolicy, AFailureTheWireCannotStageGoesAgainOnlyWhenTheConnectionWasLost) {
+    const retryPolicy get(request(http::verb::get), false);
+    auto failure = [](boost::system::error_code ec, failStep step) {
+        upstreamFailure f{reasonOf(ec), step, "10.0.0.5:8250"};
+        f.nothingRead = true;
+        return f;
+    };
     struct {
         const char* name;
         upstreamFailure failure;
-        bool mayRetry;
         verdict expected;
     } cases[] = {
-        {"closed before any answer", failure(http::error::end_of_stream, reading), true,
-         verdict::retry},
-        {"reset: closed just before our request came",
-         failure(asio::error::connection_reset, reading), true, verdict::retry},
-        {"TLS cut short", failure(asio::ssl::error::stream_truncated, reading), true,
-         verdict::retry},
-        {"not safe to repeat", failure(http::error::end_of_stream, reading), false,
-         verdict::badGateway},
-        {"part of an answer came", failure(http::error::end_of_stream, reading, false), true,
-         verdict::badGateway},
-        {"a bad answer is no lost connection", failure(http::error::bad_version, reading), true,
-         verdict::badGateway},
-        {"timed out", failure(asio::error::timed_out, reading), true, verdict::badGateway},
         // Sending into a connection the POS server has closed.
-        {"send: broken pipe", failure(asio::error::broken_pipe, failStep::sending), true,
-         verdict::retry},
-        {"send: reset", failure(asio::error::connection_reset, failStep::sending), true,
-         verdict::retry},
-        {"send: not safe to repeat", failure(asio::error::broken_pipe, failStep::sending), false,
+        {"send: broken pipe", failure(asio::error::broken_pipe, failStep::sending), verdict::retry},
+        {"send: timed out", failure(asio::error::timed_out, failStep::sending),
          verdict::badGateway},
-        {"send: timed out", failure(asio::error::timed_out, failStep::sending), true,
-         verdict::badGateway},
-        // A connection that could not be made is never tried again: the next would fail alike.
-        {"refused", failure(asio::error::connection_refused, failStep::connecting), true,
-         verdict::badGateway},
-        {"connect timed out", failure(asio::error::timed_out, failStep::connecting), true,
-         verdict::badGateway},
-        // Once the answer has begun, nothing but a cut is left.
-        {"answer cut off", failure(asio::error::connection_reset, failStep::relaying), true,
-         verdict::cut},
+        {"TLS cut short before any answer",
+         failure(asio::ssl::error::stream_truncated, failStep::readingAnswer), verdict::retry},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(decide(c.failure, c.mayRetry), c.expected) << c.name;
+        EXPECT_EQ(get.decide(c.failure, true), c.expected) << c.name;
 }
 
 TEST(RetryPolicy, ThePagesOwnFailureIsNeverTheGatewaysAndNeverRetried) {
+    const retryPolicy get(request(http::verb::get), false);
     upstreamFailure whileSending{failReason::reset, failStep::sending};
     upstreamFailure whileWaiting{failReason::other, failStep::readingAnswer};
     whileSending.pageSide = whileWaiting.pageSide = true;
     // The page's upload broke off: it may still be there to read the 502.
-    EXPECT_EQ(decide(whileSending, true), verdict::badGateway);
-    EXPECT_EQ(decide(whileWaiting, true), verdict::pageGone);
+    EXPECT_EQ(get.decide(whileSending, true), verdict::badGateway);
+    EXPECT_EQ(get.decide(whileWaiting, true), verdict::pageGone);
 }
 
 TEST(RetryPolicy, EachErrorStandsForTheReasonTheLogNames) {

@@ -1,6 +1,7 @@
 #include "ui/server.hpp"
 
 #include "log.hpp"
+#include "net/header_limit.hpp"
 #include "net/http_read.hpp"
 #include "net/no_throw.hpp"
 #include "net/target.hpp"
@@ -316,7 +317,7 @@ void shrinkBuffer(pageBuffer& buffer, tcp::socket& socket, serverState& state) {
 asio::awaitable<bool> serveRequest(tcp::socket& stream, pageBuffer& buffer,
                                    const tcp::endpoint& peer, serverState& state) {
     requestParser parser;
-    parser.header_limit(1 << 20);
+    parser.header_limit(headerLimit);
     parser.body_limit(boost::none); // uploads and streams are passed on whatever their size
     auto ec = co_await readHead(stream, buffer, parser, state.heads);
     if (ec) {
@@ -499,7 +500,7 @@ void uiServer::stop() noexcept {
         // referred to.
         running_->state->routes = {};
     } catch (const std::exception& error) {
-        logLine(std::string("tormo: lokal UI server: ") + error.what());
+        logLauncherLine(std::string("lokal UI server: ") + error.what());
     }
     running_.reset();
 }
@@ -537,7 +538,7 @@ result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity) {
                        try {
                            std::rethrow_exception(failure);
                        } catch (const std::exception& error) {
-                           logLine(std::string("tormo: lokal UI server: ") + error.what());
+                           logLauncherLine(std::string("lokal UI server: ") + error.what());
                        }
                    });
     run->thread = std::thread([&context = run->context, &returned = run->runReturned] {

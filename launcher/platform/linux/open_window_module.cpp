@@ -70,7 +70,7 @@ bool openWindow(const std::string& uiUrl, bool fullscreen) {
         return false;
     loadedModule module = pendingLoad().valid() ? pendingLoad().get() : loadModule();
     if (module.entry == nullptr) {
-        logLine("tormo: oyna moduli yuklanmadi: " + module.failure);
+        logLauncherLine("oyna moduli yuklanmadi: " + module.failure);
         return false;
     }
     return module.entry(uiUrl.c_str(), fullscreen ? 1 : 0) != 0;

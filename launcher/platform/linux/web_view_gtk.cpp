@@ -321,9 +321,9 @@ void gtkWebViewWindow::onWebProcessGone(WebKitWebView*, WebKitWebProcessTerminat
     auto* me = static_cast<gtkWebViewWindow*>(self);
     if (!me->committed_) {
         char line[128];
-        std::snprintf(line, sizeof line, "tormo: veb-ko'rinish yaratilmadi: web-process 0x%X",
+        std::snprintf(line, sizeof line, "veb-ko'rinish yaratilmadi: web-process 0x%X",
                       static_cast<unsigned>(reason));
-        logLine(line);
+        logLauncherLine(line);
         std::_Exit(1);
     }
     me->lastReason_ = static_cast<unsigned>(reason);
@@ -340,9 +340,9 @@ gboolean gtkWebViewWindow::reloadNow(gpointer self) {
     me->pacer_.healed(healPacer::clock::now());
     char line[128];
     std::snprintf(line, sizeof line,
-                  "tormo: veb-ko'rinish jarayoni to'xtadi (0x%X), sahifa qayta yuklanmoqda",
+                  "veb-ko'rinish jarayoni to'xtadi (0x%X), sahifa qayta yuklanmoqda",
                   me->lastReason_);
-    logLine(line);
+    logLauncherLine(line);
     // The station's page, whatever the dead one showed.
     if (!me->page_.empty())
         webkit_web_view_load_uri(me->view_, me->page_.c_str());

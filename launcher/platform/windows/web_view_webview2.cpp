@@ -36,7 +36,7 @@ std::string hex(HRESULT result) {
 }
 
 std::string creationFailureLine(const char* step, HRESULT result) {
-    return std::string("tormo: WebView2 ") + step + " yaratilmadi: " + hex(result);
+    return std::string("WebView2 ") + step + " yaratilmadi: " + hex(result);
 }
 
 // The runtime abandons a creation whose window went away with E_ABORT: the cashier closed the
@@ -177,7 +177,7 @@ HRESULT webView2Window::startBrowser() {
 // Before the first browser was ready, a reported failure ends the process with status 1 (there
 // is nothing to show); a browser made anew that fails is tried again at the next mend.
 HRESULT webView2Window::creationFailed(const char* step, HRESULT result) {
-    logLine(creationFailureLine(step, result));
+    logLauncherLine(creationFailureLine(step, result));
     if (!ready_)
         ExitProcess(1);
     browserLost_ = true;
@@ -277,13 +277,13 @@ void webView2Window::heal() {
     pacer_.healed(healPacer::clock::now());
     if (browserLost_) {
         browserLost_ = false;
-        logLine("tormo: brauzer jarayoni to'xtadi, brauzer qayta yaratilmoqda");
+        logLauncherLine("brauzer jarayoni to'xtadi, brauzer qayta yaratilmoqda");
         releaseBrowser();
         if (HRESULT started = startBrowser(); FAILED(started))
             creationFailed("muhiti", started);
         return;
     }
-    logLine("tormo: sahifa jarayoni to'xtadi, sahifa qayta yuklanmoqda");
+    logLauncherLine("sahifa jarayoni to'xtadi, sahifa qayta yuklanmoqda");
     if (view_ != nullptr && !page_.empty())
         view_->table->Navigate(view_, page_.c_str());
 }

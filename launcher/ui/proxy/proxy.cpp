@@ -4,7 +4,6 @@
 // Each of those jobs lives in its own unit under ui/proxy/; this one runs a call from end to end.
 #include "ui/proxy/proxy.hpp"
 
-#include "platform/tls_trust.hpp"
 #include "ui/proxy/connection_pool.hpp"
 #include "ui/proxy/proxy_log.hpp"
 #include "ui/proxy/proxy_rules.hpp"
@@ -78,9 +77,7 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
         co_await answerFailure(ex, state, notPassedOn, verdict::badGateway);
         co_return;
     }
-    const bool canReplay = replayable(
-        ex.request().method_string(), out->hasBody,
-        ex.request().count("Idempotency-Key") + ex.request().count("X-Idempotency-Key") > 0);
+    const retryPolicy retries(ex.request(), out->hasBody);
 
     for (bool retried = false;; retried = true) {
         auto connection = retried ? nullptr : state.pool.take();
@@ -88,24 +85,20 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
             auto connected = co_await connectUpstream(target, state.tls.get(), state.limits);
             if (!connected) {
                 co_await answerFailure(ex, state, connected.error(),
-                                       decide(connected.error(), false));
+                                       retries.decide(connected.error(), false));
                 co_return;
             }
             connection = std::move(*connected);
         }
-        // A reused connection may have been closed by the POS server in the meantime; such a
-        // failure before any answer byte is worth one more try, on a fresh connection (which is
-        // never tried again).
-        const bool mayRetry = connection->reused && canReplay;
         attemptEnd end = co_await std::visit(
-            [&](auto& upstream) { return exchangeOn(ex, *connection, upstream, *out, mayRetry); },
+            [&](auto& upstream) { return exchangeOn(ex, *connection, upstream, *out, retries); },
             connection->stream);
         if (!end.failure) {
             if (end.reusable)
                 state.pool.give(std::move(connection));
             co_return;
         }
-        const verdict outcome = decide(*end.failure, mayRetry);
+        const verdict outcome = retries.decide(*end.failure, connection->reused);
         if (outcome == verdict::retry)
             continue;
         co_await answerFailure(ex, state, *end.failure, outcome);
@@ -124,13 +117,8 @@ asio::awaitable<void> proxyErrorHandler(exchange& ex) {
 
 proxyHandler makeProxy(const upstreamTarget& target) {
     auto state = std::make_shared<proxyState>(target, currentProxyLimits());
-    // Reading the system's certificate authorities takes tens of milliseconds of start-up:
-    // only a POS server reached over HTTPS needs them.
-    if (target.scheme == "https") {
-        state->tls = std::make_unique<ssl::context>(ssl::context::tls_client);
-        trustSystemCertificates(state->tls->native_handle());
-        state->tls->set_verify_mode(ssl::verify_peer);
-    }
+    if (target.scheme == "https")
+        state->tls = tlsClientContext();
     return {[state](exchange& ex) -> asio::awaitable<void> { co_await proxyRequest(ex, *state); },
             [state] { state->pool.clear(); }};
 }

@@ -12,11 +12,11 @@ void writeAll(const std::vector<std::string>& lines) {
 } // namespace
 
 void proxyLog::failed(const exchange& ex, const upstreamFailure& failure, failureOutcome outcome) {
-    // The wording of a cut answer is the one the station has always logged; no "tormo: " prefix,
-    // as these are the proxy's own lines.
-    std::string key = outcome == failureOutcome::cut
-                          ? "reverse proxy: read error during body copy: "
-                          : "reverse proxy: 502: ";
+    // A cut answer is logged in the words the station has always used for it, without the
+    // launcher's prefix; a 502 is a line of the launcher's own.
+    const bool cut = outcome == failureOutcome::cut;
+    std::string key(cut ? std::string_view{} : launcherPrefix);
+    key += cut ? "reverse proxy: read error during body copy: " : "reverse proxy: 502: ";
     key += describe(failure);
     // The path without the query: the event stream's query carries the session's token.
     std::string line = key + " (";

@@ -111,13 +111,6 @@ std::string forwardedFor(const std::vector<std::string>& earlier, std::string_vi
     return value + std::string(clientIp);
 }
 
-bool replayable(std::string_view method, bool hasBody, bool hasIdempotencyKey) {
-    if (hasBody)
-        return false;
-    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" ||
-           hasIdempotencyKey;
-}
-
 bool printableAscii(std::string_view text) {
     for (unsigned char c : text)
         if (c < 0x20 || c > 0x7e)

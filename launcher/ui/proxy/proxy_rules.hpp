@@ -21,9 +21,5 @@ bool isHopByHop(std::string_view name, const std::vector<std::string>& connectio
 // The X-Forwarded-For value: the earlier values folded with ", " and the client's address last.
 std::string forwardedFor(const std::vector<std::string>& earlier, std::string_view clientIp);
 
-// Whether a request may be sent again on a fresh connection after a reused one failed before
-// any answer: no body, and a method that is safe to repeat (or an idempotency key).
-bool replayable(std::string_view method, bool hasBody, bool hasIdempotencyKey);
-
 // Whether every byte of `text` is printable ASCII (a protocol name of an upgrade).
 bool printableAscii(std::string_view text);

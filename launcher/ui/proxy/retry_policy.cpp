@@ -1,15 +1,24 @@
 #include "ui/proxy/retry_policy.hpp"
 
-#include <boost/asio/error.hpp>
-#include <boost/asio/ssl/error.hpp>
-#include <boost/beast/http/error.hpp>
+namespace http = boost::beast::http;
 
-bool isConnectionLoss(const boost::system::error_code& ec) {
-    const failReason reason = reasonOf(ec);
-    return reason == failReason::closed || reason == failReason::reset;
+namespace {
+
+bool safeToRepeat(http::verb method) {
+    return method == http::verb::get || method == http::verb::head ||
+           method == http::verb::options || method == http::verb::trace;
 }
 
-verdict decide(const upstreamFailure& failure, bool mayRetry) {
+bool carriesIdempotencyKey(const http::request_header<>& request) {
+    return request.count("Idempotency-Key") + request.count("X-Idempotency-Key") > 0;
+}
+
+} // namespace
+
+retryPolicy::retryPolicy(const http::request_header<>& request, bool hasBody)
+    : replayable_(!hasBody && (safeToRepeat(request.method()) || carriesIdempotencyKey(request))) {}
+
+verdict retryPolicy::decide(const upstreamFailure& failure, bool reusedConnection) const {
     // The page's request broke off while it was passed on: the page may still read an answer.
     if (failure.pageSide)
         return failure.step == failStep::sending ? verdict::badGateway : verdict::pageGone;
@@ -20,7 +29,7 @@ verdict decide(const upstreamFailure& failure, bool mayRetry) {
     const bool lost = failure.reason == failReason::closed || failure.reason == failReason::reset;
     const bool beforeAnyAnswer = failure.step == failStep::sending ||
                                  (failure.step == failStep::readingAnswer && failure.nothingRead);
-    if (mayRetry && lost && beforeAnyAnswer)
+    if (replayable_ && reusedConnection && lost && beforeAnyAnswer)
         return verdict::retry;
     return verdict::badGateway;
 }

@@ -1,12 +1,13 @@
 #pragma once
-// The one place that decides what a failed try of a call becomes. Only a connection that waited
-// in the pool may have been closed by the POS server in the meantime, so only such a connection,
-// lost before any answer byte, is worth one more try on a fresh one; and only a request that is
-// safe to send twice is sent twice. Everything else before the answer has begun is a 502; after
-// it has begun, the page's connection is cut.
+// The one place that decides whether a call goes to the POS server once more, and what a failed
+// try becomes otherwise. Only a connection that waited in the pool may have been closed by the
+// POS server in the meantime, so only such a connection, lost before any answer byte, is worth
+// one more try on a fresh one (which is never tried again: it would fail alike); and only a
+// request that is safe to send twice is sent twice. Everything else before the answer has begun
+// is a 502; after it has begun, the page's connection is cut.
 #include "ui/proxy/upstream_failure.hpp"
 
-#include <boost/system/error_code.hpp>
+#include <boost/beast/http/message.hpp>
 
 enum class verdict {
     retry,      // once more, on a fresh connection
@@ -15,8 +16,16 @@ enum class verdict {
     pageGone,   // the page went away: nobody is left to answer
 };
 
-// Whether an error means the other side closed or reset the connection.
-bool isConnectionLoss(const boost::system::error_code& ec);
+class retryPolicy {
+  public:
+    // Fixed from the page's request before the first try. A request goes twice only without a
+    // body (the body streams through once and is gone) and with a method safe to repeat, or with
+    // an idempotency key, by which the POS server knows a repeat and does not act on it twice.
+    retryPolicy(const boost::beast::http::request_header<>& request, bool hasBody);
 
-// `mayRetry`: the connection was reused and the request may go twice.
-verdict decide(const upstreamFailure& failure, bool mayRetry);
+    // What a failed try becomes. `reusedConnection`: the try was on a connection from the pool.
+    verdict decide(const upstreamFailure& failure, bool reusedConnection) const;
+
+  private:
+    bool replayable_;
+};

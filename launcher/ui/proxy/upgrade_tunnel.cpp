@@ -2,7 +2,7 @@
 
 #include "net/socket_peek.hpp"
 #include "ui/proxy/piece_buffer.hpp"
-#include "ui/proxy/retry_policy.hpp"
+#include "ui/proxy/upstream_failure.hpp"
 
 #include <algorithm>
 #include <boost/asio/experimental/awaitable_operators.hpp>

@@ -10,8 +10,8 @@
 
 using connectResult = result<std::unique_ptr<upstreamConnection>, upstreamFailure>;
 
-// A connected (and for "https", handshaken and verified) connection, or why there is none.
-// Each address the name gives is tried in turn; the failure is the last one's. `tls` is the
-// context for an "https" target; a plain one needs none (nullptr).
+// A connected (and for "https", handshaken and verified) connection, or why there is none, in
+// the words of the proxy's log. Each address the name gives is tried in turn; the failure is the
+// last one's. `tls` is the context for an "https" target; a plain one needs none (nullptr).
 asio::awaitable<connectResult> connectUpstream(const upstreamTarget& target, ssl::context* tls,
                                                const proxyLimits& limits);

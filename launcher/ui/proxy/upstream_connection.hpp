@@ -1,6 +1,8 @@
 #pragma once
 // One connection to the POS server, plain or TLS, with the bytes read from it but not yet used.
+#include "net/header_limit.hpp"
 #include "net/no_throw.hpp"
+#include "net/server_connect.hpp"
 #include "ui/exchange.hpp"
 
 #include <boost/asio/ssl.hpp>
@@ -9,11 +11,6 @@
 #include <variant>
 
 namespace ssl = asio::ssl;
-
-// A plain connection is the bare socket: nothing here sets a time limit on it, and Beast's
-// timed stream would do a timer's bookkeeping on every read and write all the same.
-using plainStream = tcp::socket;
-using tlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 // The socket under any of the streams the proxy relays between.
 inline tcp::socket& rawSocket(tcp::socket& stream) {
@@ -24,11 +21,10 @@ inline tcp::socket& rawSocket(tlsStream& stream) {
 }
 
 struct upstreamConnection {
-    template <class Stream, class... Args>
-    explicit upstreamConnection(std::in_place_type_t<Stream> kind, Args&&... args)
-        : stream(kind, std::forward<Args>(args)...) {}
+    explicit upstreamConnection(connectedServer server)
+        : stream(std::move(server.stream)), address(std::move(server.address)) {}
 
-    std::variant<plainStream, tlsStream> stream;
+    serverStream stream;
     beast::flat_buffer buffer;
     bool reused = false;
     std::string address; // the POS server's address as connected, "host:port", for the log
@@ -37,6 +33,3 @@ struct upstreamConnection {
         return std::visit([](auto& s) -> tcp::socket& { return rawSocket(s); }, stream);
     }
 };
-
-// The longest head a message from either side may have.
-constexpr std::uint32_t headerLimit = 1 << 20;

@@ -46,7 +46,8 @@ readFinalHead(exchange& ex, upstreamConnection& connection, Stream& upstream,
 
 template <class Stream>
 asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connection,
-                                       Stream& upstream, outgoing& out, bool mayRetry) {
+                                       Stream& upstream, outgoing& out,
+                                       const retryPolicy& retries) {
     // The page is watched from the first byte passed on: a page that goes while the POS server
     // holds the call (or has stopped taking its body) ends the call at once.
     watchScope watch(ex, connection.socket());
@@ -67,7 +68,7 @@ asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connect
             if (watch.pageGone())
                 co_return attemptEnd{pageFailure(), false};
             sendFailure = failureOn(connection, sendError, failStep::sending);
-            if (decide(*sendFailure, mayRetry) == verdict::retry)
+            if (retries.decide(*sendFailure, connection.reused) == verdict::retry)
                 co_return attemptEnd{sendFailure, false};
         }
     }
@@ -147,6 +148,7 @@ asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connect
 }
 
 template asio::awaitable<attemptEnd> exchangeOn<plainStream>(exchange&, upstreamConnection&,
-                                                             plainStream&, outgoing&, bool);
-template asio::awaitable<attemptEnd> exchangeOn<tlsStream>(exchange&, upstreamConnection&,
-                                                           tlsStream&, outgoing&, bool);
+                                                             plainStream&, outgoing&,
+                                                             const retryPolicy&);
+template asio::awaitable<attemptEnd>
+exchangeOn<tlsStream>(exchange&, upstreamConnection&, tlsStream&, outgoing&, const retryPolicy&);

@@ -13,7 +13,7 @@ struct attemptEnd {
     bool reusable = false; // the connection may serve another call
 };
 
-// `mayRetry`: the call may go again on a fresh connection when this one turns out closed.
+// `retries`: the call's rule for another try, by which a failed send may end the try at once.
 template <class Stream>
 asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connection,
-                                       Stream& upstream, outgoing& out, bool mayRetry);
+                                       Stream& upstream, outgoing& out, const retryPolicy& retries);

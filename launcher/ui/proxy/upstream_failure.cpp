@@ -33,6 +33,11 @@ failReason reasonOf(const boost::system::error_code& ec) {
     return failReason::other;
 }
 
+bool isConnectionLoss(const boost::system::error_code& ec) {
+    const failReason reason = reasonOf(ec);
+    return reason == failReason::closed || reason == failReason::reset;
+}
+
 std::string_view reasonText(failReason reason) {
     switch (reason) {
     case failReason::refused:

@@ -41,6 +41,9 @@ struct upstreamFailure {
 // The reason an error of the network or of the answer's parser stands for.
 failReason reasonOf(const boost::system::error_code& ec);
 
+// Whether an error means the other side closed or reset the connection.
+bool isConnectionLoss(const boost::system::error_code& ec);
+
 // "timed out while connecting to 192.168.1.10:8250"
 std::string describe(const upstreamFailure& failure);
 
