@@ -1,24 +1,16 @@
-// A cashier at the till: a signed-in page, another station's calls straight to the POS server,
+// A cashier at the till: the manager's PIN, another station's calls straight to the POS server,
 // and a tap counter for the flows whose length in taps we keep short.
 import assert from 'node:assert/strict'
-import type { Browser, Page } from 'playwright-core'
-import { tapPin, WIDE } from './browser.ts'
+import type { Page } from 'playwright-core'
 
 export const sizeTag = (v: { width: number; height: number }) => `${v.width}x${v.height}`
 
-/** A fresh page at the station, signed in with the PIN typed on the pad. */
-export async function signedIn(
-  browser: Browser,
-  stationUrl: string,
-  viewport = WIDE,
-  pin = '1111',
-): Promise<Page> {
-  const page = await (await browser.newContext({ viewport })).newPage()
-  page.setDefaultTimeout(15_000)
-  await page.goto(stationUrl)
-  await tapPin(page, pin)
-  await page.locator('header.bar').waitFor()
-  return page
+/** Answers the manager's PIN prompt with the manager's PIN, typed on the keyboard. */
+export async function confirmByManager(page: Page): Promise<void> {
+  const prompt = page.locator('.dlg', { hasText: "Menejer tasdig'i" })
+  await prompt.waitFor()
+  await page.keyboard.type('9999')
+  await prompt.locator('button.primary').click()
 }
 
 /** The POS server's API called directly, as another station would. */

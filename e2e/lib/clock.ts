@@ -12,11 +12,15 @@ const QUIET_LIMIT_MS = 15_000
 
 const openCalls = new WeakMap<Page, Set<Request>>()
 
-/** Installs the fake clock, paused at `pausedAt` when given, and starts watching the page's calls. */
-export async function installClock(page: Page, pausedAt?: number): Promise<void> {
+/**
+ * Installs the fake clock and starts watching the page's calls. A `frozen` clock stands still a
+ * second ahead; that second is reckoned once the clock is in, since on a busy machine installing
+ * it can take longer than a second and a pause in the past is refused.
+ */
+export async function installClock(page: Page, frozen = false): Promise<void> {
   watchCalls(page)
   await page.clock.install()
-  if (pausedAt !== undefined) await page.clock.pauseAt(pausedAt)
+  if (frozen) await page.clock.pauseAt(Date.now() + 1000)
 }
 
 /** Moves the page's fake clock by `ms`, letting every call it starts be answered on the way. */

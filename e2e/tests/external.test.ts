@@ -4,24 +4,11 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import type { Page } from 'playwright-core'
-import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { NARROW, screenshot, WIDE } from '../lib/browser.ts'
 import { countTaps, sizeTag, smallTargets } from '../lib/cashier.ts'
 import { stationBench } from '../lib/fixture.ts'
 
 const bench = stationBench()
-
-/** Signed in on a fresh page; with `frozen`, timers move only when the test runs the clock. */
-async function signedIn(pin: string, viewport = WIDE, frozen = false): Promise<Page> {
-  const page = await (await bench.browser.newContext({ viewport })).newPage()
-  if (frozen) {
-    await page.clock.install()
-    await page.clock.pauseAt(Date.now() + 1000)
-  }
-  await page.goto(bench.station.url)
-  await tapPin(page, pin)
-  await page.locator('header.bar').waitFor()
-  return page
-}
 
 const toast = (page: Page, text: string, bad = false) =>
   page.locator(bad ? '.toast.bad' : '.toast:not(.bad)', { hasText: text }).waitFor()
@@ -81,7 +68,7 @@ async function openForm(page: Page): Promise<void> {
 }
 
 test('outside mode lists the demo orders and follows a new one without a reload', async () => {
-  const page = await signedIn('1111', WIDE, true)
+  const page = await bench.signedIn('1111', WIDE, 'frozen')
   await outsideSwitch(page).getByText('Tashqi · 5').waitFor()
   await goOutside(page)
   await card(page, '#5012').getByText('Aziz Rahimov · 998901234567').waitFor()
@@ -105,7 +92,7 @@ test('outside mode lists the demo orders and follows a new one without a reload'
 })
 
 test('a delivery order: a dish with options, a customer by phone, address and note', async () => {
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await openForm(page)
   await form(page).locator('[data-test=mode-DELIVERY]').click()
 
@@ -188,7 +175,7 @@ test('a delivery order: a dish with options, a customer by phone, address and no
 })
 
 test("a regular's delivery: the last address recalled, a handful of taps", async () => {
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await page.locator('.oc').first().waitFor()
   const taps = await countTaps(page)
   await outsideSwitch(page)
@@ -221,7 +208,7 @@ test("a regular's delivery: the last address recalled, a handful of taps", async
 test('every control of the form, its drawers and text pads is at least 48 px', async () => {
   for (const viewport of [WIDE, NARROW]) {
     await bench.sim.control('POST', '/_sim/reset')
-    const page = await signedIn('1111', viewport)
+    const page = await bench.signedIn('1111', viewport)
     await openForm(page)
     const small: string[] = []
     const audit = async (where: string) =>
@@ -248,7 +235,7 @@ test('every control of the form, its drawers and text pads is at least 48 px', a
 })
 
 test('a pickup order for a new guest sends no address typed in delivery mode', async () => {
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await openForm(page)
   await dish(page, 'Tandir non').click()
 
@@ -287,7 +274,7 @@ test('a pickup order for a new guest sends no address typed in delivery mode', a
 })
 
 test('an aggregator order: no customer needed, only its own fields are sent', async () => {
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await openForm(page)
   await bothSizes(page, 'external-form-empty')
   assert.equal(await submit(page).isDisabled(), true)
@@ -324,7 +311,7 @@ test('an aggregator order: no customer needed, only its own fields are sent', as
 })
 
 test('a failed send keeps the form; the retry makes exactly one order', async () => {
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await openForm(page)
   await dish(page, 'Tandir non').click()
   await form(page).locator('[data-test=mode-AGGREGATOR]').click()
@@ -356,7 +343,7 @@ test('a failed send keeps the form; the retry makes exactly one order', async ()
 })
 
 test('a waiter without external orders sees no switch', async () => {
-  const page = await signedIn('2222')
+  const page = await bench.signedIn('2222')
   await page.locator('.oc').first().waitFor()
   assert.equal(await outsideSwitch(page).count(), 0)
   assert.equal(

@@ -6,23 +6,10 @@ import { describe, test } from 'node:test'
 import type { Locator, Page } from 'playwright-core'
 import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
 import { posClient, sizeTag, smallTargets } from '../lib/cashier.ts'
-import { installClock, runClock } from '../lib/clock.ts'
+import { runClock } from '../lib/clock.ts'
 import { stationBench } from '../lib/fixture.ts'
 
 const bench = stationBench()
-
-async function signedIn(viewport = WIDE, pin = '1111', frozenClock = false): Promise<Page> {
-  const page = await (await bench.browser.newContext({ viewport })).newPage()
-  page.setDefaultTimeout(15_000)
-  if (frozenClock) {
-    // Timers stand still: a toast stays up until the test is done with it.
-    await installClock(page, Date.now() + 1000)
-  }
-  await page.goto(bench.station.url)
-  await tapPin(page, pin)
-  await page.locator('header.bar').waitFor()
-  return page
-}
 
 interface FloorAnswer {
   tables: { id: string; name: string; checkId?: string; openedAt?: string }[]
@@ -66,7 +53,7 @@ describe('floor', () => {
       await bench.sim.control('POST', '/_sim/reset')
       const added = await openEveryTable()
       const pos = await posClient(bench.sim.url)
-      const page = await signedIn(viewport)
+      const page = await bench.signedIn('1111', viewport)
       const scroller = page.locator('.scroller')
       await page.locator('.oc').first().waitFor()
       const oldest = (await page.locator('.oc .nm').first().textContent())!.trim()
@@ -107,7 +94,7 @@ const toast = (page: Page, text: string) => page.locator('.toast', { hasText: te
 
 describe('table screen', () => {
   test('an empty 200 to "Hisob" keeps the screen and its header, with the bad-format toast', async () => {
-    const page = await signedIn()
+    const page = await bench.signedIn('1111')
     await openTableCard(page, '2')
     await bench.sim.control('POST', '/_sim/fail-next', { status: 200, path: '/api/tables/z2/bill' })
     await page.locator('[data-test=bill]').click()
@@ -121,7 +108,8 @@ describe('table screen', () => {
   test('a toast never takes a tap meant for what lies under it', async () => {
     for (const viewport of [WIDE, NARROW]) {
       const narrow = viewport === NARROW
-      const page = await signedIn(viewport, '1111', true)
+      // Timers stand still: a toast stays up until the test is done with it.
+      const page = await bench.signedIn('1111', viewport, 'frozen')
       await openTableCard(page, '2')
       await page.locator('.mc', { hasText: 'Tandir non' }).click()
       if (narrow) await page.locator('[data-test=check-tab]').click()
@@ -157,7 +145,7 @@ describe('table screen', () => {
     await (
       await posClient(bench.sim.url)
     )('POST', '/api/tables/z2/bill')
-    const page = await signedIn(NARROW)
+    const page = await bench.signedIn('1111', NARROW)
     await openTableCard(page, '2')
     await page.locator('[data-test=offline-pill]').waitFor()
     await page.locator('[data-test=failed-print]').waitFor()
@@ -225,7 +213,7 @@ async function breakStream(): Promise<void> {
 
 describe('connection loss', () => {
   test('a table that failed to load while offline loads once the stream is back', async () => {
-    const page = await signedIn(WIDE, '1111', true)
+    const page = await bench.signedIn('1111', WIDE, 'frozen')
     // The stream breaks and cannot come back for now; opening a table fails meanwhile.
     await bench.sim.control('POST', '/_sim/fail-next', {
       status: 502,
@@ -252,7 +240,7 @@ describe('connection loss', () => {
 
 describe('header', () => {
   test('a failed shift request keeps the shift line instead of saying no shift is open', async () => {
-    const page = await signedIn()
+    const page = await bench.signedIn('1111')
     const line = page.locator('header .cashier .shift')
     await line.filter({ hasText: /^Smena: / }).waitFor()
     const known = await line.textContent()
@@ -283,7 +271,7 @@ describe('a slow POS server', () => {
   })
 
   test('a table asks for its menu and its check at the same time', async () => {
-    const page = await signedIn()
+    const page = await bench.signedIn('1111')
     await slow()
     const asked: string[] = []
     page.on('request', (r) => asked.push(`asked ${new URL(r.url()).pathname}`))
@@ -305,7 +293,7 @@ describe('a slow POS server', () => {
   })
 
   test('"Hisob" tapped twice prints one bill', async () => {
-    const page = await signedIn()
+    const page = await bench.signedIn('1111')
     await openTableCard(page, '2')
     await slow()
     let bills = 0
@@ -325,7 +313,7 @@ describe('tap targets', () => {
     for (const viewport of [WIDE, NARROW]) {
       const narrow = viewport === NARROW
       await bench.sim.control('POST', '/_sim/reset')
-      const page = await signedIn(viewport)
+      const page = await bench.signedIn('1111', viewport)
       const small: string[] = []
       const audit = async (where: string) =>
         small.push(...(await smallTargets(page, 52)).map((s) => `${where}: ${s}`))

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import { screenshot, WIDE } from '../lib/browser.ts'
-import { posClient, signedIn } from '../lib/cashier.ts'
+import { posClient } from '../lib/cashier.ts'
 import { stationBench } from '../lib/fixture.ts'
 
 const bench = stationBench({ reset: 'never' })
@@ -21,7 +21,7 @@ test('a chosen hall draws its own checks and no empty frames, switched both ways
   const sizes = floor.halls.map((h) => openIn(h.id).length)
   assert.ok(new Set(sizes).size > 1, `halls of different sizes: ${sizes.join(', ')}`)
 
-  const page = await signedIn(bench.browser, bench.station.url, WIDE)
+  const page = await bench.signedIn('1111', WIDE)
   await page.locator('.oc').first().waitFor()
   const names = async () => (await page.locator('.oc .nm').allTextContents()).map((n) => n.trim())
   const hallEntry = (name: string) => page.locator('.side .si', { hasText: name })

@@ -3,23 +3,11 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import type { Page } from 'playwright-core'
-import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { NARROW, screenshot, WIDE } from '../lib/browser.ts'
+import { confirmByManager } from '../lib/cashier.ts'
 import { stationBench } from '../lib/fixture.ts'
 
 const bench = stationBench({ reset: 'once' })
-
-async function signedIn(pin: string, viewport = WIDE, frozenClock = false): Promise<Page> {
-  const page = await (await bench.browser.newContext({ viewport })).newPage()
-  if (frozenClock) {
-    // Timers stand still, so only the event stream can change what this page shows.
-    await page.clock.install()
-    await page.clock.pauseAt(Date.now() + 1000)
-  }
-  await page.goto(bench.station.url)
-  await tapPin(page, pin)
-  await page.locator('header.bar').waitFor()
-  return page
-}
 
 const toast = (page: Page, text: string) => page.locator('.toast', { hasText: text }).waitFor()
 /** The floor card of one table, found by the exact name on its badge. */
@@ -32,7 +20,7 @@ const line = (page: Page, name: string) => page.locator('.check .row', { hasText
 test('floor in both modes, narrow and wide', async () => {
   for (const viewport of [WIDE, NARROW]) {
     const tag = `${viewport.width}x${viewport.height}`
-    const page = await signedIn('1111', viewport)
+    const page = await bench.signedIn('1111', viewport)
     await page.locator('.oc').first().waitFor()
     await screenshot(page, `floor-orders-${tag}`)
     await page.locator('[data-test=new-order]').click() // a new order starts on the hall map
@@ -43,8 +31,8 @@ test('floor in both modes, narrow and wide', async () => {
 })
 
 test('a cashier takes, sends, voids and bills an order', async () => {
-  const watcher = await signedIn('3333', WIDE, true)
-  const page = await signedIn('1111')
+  const watcher = await bench.signedIn('3333', WIDE, 'frozen')
+  const page = await bench.signedIn('1111')
   await page.locator('[data-test=new-order]').click()
   const free = page.locator('.tc:not(.busy)').first()
   const tableName = (await free.locator('.name').textContent())!.trim()
@@ -84,10 +72,7 @@ test('a cashier takes, sends, voids and bills an order', async () => {
   await line(page, 'Tandir non').click()
   await page.locator('.dlg .opt', { hasText: 'Mehmon voz kechdi' }).click()
   await page.locator('.dlg button.danger').click()
-  const prompt = page.locator('.dlg', { hasText: "Menejer tasdig'i" })
-  await prompt.waitFor()
-  await page.keyboard.type('9999')
-  await prompt.locator('button.primary').click()
+  await confirmByManager(page)
   await toast(page, 'Bekor qilindi')
   await page.locator('.check .row.voided', { hasText: 'Mehmon voz kechdi' }).waitFor()
   await screenshot(page, 'table-1366x820')
@@ -102,7 +87,7 @@ test('a cashier takes, sends, voids and bills an order', async () => {
 })
 
 test('the narrow table screen keeps menu and check behind tabs', async () => {
-  const page = await signedIn('1111', NARROW)
+  const page = await bench.signedIn('1111', NARROW)
   await page.locator('.oc').first().click()
   await page.locator('.mc').first().waitFor()
   await screenshot(page, 'table-menu-600x900')

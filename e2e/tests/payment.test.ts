@@ -4,26 +4,11 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import type { Page } from 'playwright-core'
-import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
-import { sizeTag } from '../lib/cashier.ts'
-import { stationBench } from '../lib/fixture.ts'
+import { NARROW, screenshot, WIDE } from '../lib/browser.ts'
+import { confirmByManager, sizeTag } from '../lib/cashier.ts'
+import { stationBench, type Viewport } from '../lib/fixture.ts'
 
 const bench = stationBench()
-
-type Viewport = typeof WIDE
-
-async function signedIn(pin: string, viewport: Viewport = WIDE, frozenClock = false) {
-  const page = await (await bench.browser.newContext({ viewport })).newPage()
-  if (frozenClock) {
-    // Timers stand still, so only the event stream can change what this page shows.
-    await page.clock.install()
-    await page.clock.pauseAt(Date.now() + 1000)
-  }
-  await page.goto(bench.station.url)
-  await tapPin(page, pin)
-  await page.locator('header.bar').waitFor()
-  return page
-}
 
 /** The floor card of one table, found by the exact name on its badge. */
 const card = (page: Page, tableName: string) =>
@@ -47,13 +32,6 @@ async function openTable(page: Page, tableName: string, viewport: Viewport = WID
 async function typeAmount(page: Page, digits: string) {
   await drawer(page).locator('.numpad .key', { hasText: 'C' }).click()
   await page.keyboard.type(digits)
-}
-
-async function confirmByManager(page: Page) {
-  const prompt = page.locator('.dlg', { hasText: "Menejer tasdig'i" })
-  await prompt.waitFor()
-  await page.keyboard.type('9999')
-  await prompt.locator('button.primary').click()
 }
 
 async function action(page: Page, kind: string) {
@@ -89,9 +67,9 @@ async function token(): Promise<string> {
 }
 
 test('a whole check paid by card, then cash with change; another station sees the table free', async () => {
-  const watcher = await signedIn('3333', WIDE, true)
+  const watcher = await bench.signedIn('3333', WIDE, 'frozen')
   await card(watcher, '2').waitFor()
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await openTable(page, '2')
   await page.locator('[data-test=pay]').click()
 
@@ -132,7 +110,7 @@ test('a whole check paid by card, then cash with change; another station sees th
 })
 
 test('two lines split off and paid; the rest stays on the table', async () => {
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await openTable(page, '9')
   await action(page, 'split')
   const picker = sheet(page)
@@ -167,7 +145,7 @@ test('two lines split off and paid; the rest stays on the table', async () => {
 })
 
 test('guests, a discount above 10 %, transfer, merge and move, with the manager where asked', async () => {
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await openTable(page, '5')
 
   await page.locator('[data-test=guests]').click()
@@ -214,7 +192,7 @@ test('guests, a discount above 10 %, transfer, merge and move, with the manager 
 })
 
 test('a payment the POS server fails keeps the dialog and its parts; one payment goes through', async () => {
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await openTable(page, '2')
   await page.locator('[data-test=pay]').click()
   await drawer(page).locator('[data-test=method-ONLINE]').click()
@@ -242,7 +220,7 @@ test('a payment the POS server fails keeps the dialog and its parts; one payment
 })
 
 test('a waiter who may print the bill sees neither payment nor split', async () => {
-  const page = await signedIn('2222')
+  const page = await bench.signedIn('2222')
   await openTable(page, '2')
   await page.locator('[data-test=bill]').waitFor()
   assert.equal(await page.locator('[data-test=pay]').count(), 0)
@@ -253,7 +231,7 @@ test('a waiter who may print the bill sees neither payment nor split', async () 
 })
 
 test('the dialogs on a narrow screen', async () => {
-  const page = await signedIn('1111', NARROW)
+  const page = await bench.signedIn('1111', NARROW)
   await openTable(page, '9', NARROW)
   await page.locator('[data-test=actions]').click()
   await sheet(page).locator('[data-act=split]').waitFor()
@@ -276,7 +254,7 @@ test('the dialogs on a narrow screen', async () => {
   await screenshot(page, `pay-dialog-${sizeTag(NARROW)}`)
   await page.context().close()
 
-  const wide = await signedIn('1111')
+  const wide = await bench.signedIn('1111')
   await openTable(wide, '9')
   await wide.locator('[data-test=actions]').click()
   await sheet(wide).locator('[data-act=split]').waitFor()

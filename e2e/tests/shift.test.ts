@@ -4,24 +4,12 @@
 import assert from 'node:assert/strict'
 import { test } from 'node:test'
 import type { Page } from 'playwright-core'
-import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { NARROW, screenshot, WIDE } from '../lib/browser.ts'
 import { countTaps } from '../lib/cashier.ts'
-import { installClock, runClock } from '../lib/clock.ts'
+import { runClock } from '../lib/clock.ts'
 import { stationBench } from '../lib/fixture.ts'
 
 const bench = stationBench()
-
-/** Signed in on a fresh page; with `frozen`, timers move only when the test runs the clock. */
-async function signedIn(pin: string, viewport = WIDE, frozen = false): Promise<Page> {
-  const page = await (await bench.browser.newContext({ viewport })).newPage()
-  if (frozen) {
-    await installClock(page, Date.now() + 1000)
-  }
-  await page.goto(bench.station.url)
-  await tapPin(page, pin)
-  await page.locator('header.bar').waitFor()
-  return page
-}
 
 /** Calls the stand-in's API directly, as another station would. */
 async function posCall(method: string, path: string, body?: unknown, pin = '1111') {
@@ -61,7 +49,7 @@ async function bothSizes(page: Page, name: string): Promise<void> {
 
 test('open, pay, X report, refund with a manager, close with counted cash', async () => {
   await bench.sim.control('POST', '/_sim/reset', { shiftOpen: false })
-  const page = await signedIn('1111')
+  const page = await bench.signedIn('1111')
   await cashier(page).getByText('Smena ochilmagan').waitFor()
 
   // With no shift the server refuses payment, and the dialog says what to do.
@@ -175,7 +163,7 @@ test('open, pay, X report, refund with a manager, close with counted cash', asyn
 })
 
 test('a shift closed on another station meanwhile: a clear message, no second close', async () => {
-  const page = await signedIn('3333') // Russian
+  const page = await bench.signedIn('3333') // Russian
   await cashier(page).click()
   await drawer(page).locator('[data-test=close-shift]').click()
   const closed = await posCall('POST', '/api/shift/close', { cash: 3_000_000 })
@@ -192,8 +180,8 @@ test('a shift closed on another station meanwhile: a clear message, no second cl
 })
 
 test('a failed print: retried from the header until the printer is back, on two stations', async () => {
-  const page = await signedIn('1111', WIDE, true)
-  const other = await signedIn('3333', NARROW, true)
+  const page = await bench.signedIn('1111', WIDE, 'frozen')
+  const other = await bench.signedIn('3333', NARROW, 'frozen')
   const printButton = (p: Page) => p.locator('header.bar .tool.print')
 
   await bench.sim.control('POST', '/_sim/printer', { failing: true })

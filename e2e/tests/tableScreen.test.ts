@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
 import type { Page } from 'playwright-core'
 import { NARROW, screenshot, WIDE } from '../lib/browser.ts'
-import { signedIn, sizeTag } from '../lib/cashier.ts'
+import { sizeTag } from '../lib/cashier.ts'
 import { stationBench } from '../lib/fixture.ts'
 
 const bench = stationBench()
@@ -34,7 +34,7 @@ describe('table screen', () => {
   test('a table answer that is not a table shows the failure, takes no dish, and retries', async () => {
     for (const viewport of [WIDE, NARROW]) {
       await bench.sim.control('POST', '/_sim/reset')
-      const page = await signedIn(bench.browser, bench.station.url, viewport)
+      const page = await bench.signedIn('1111', viewport)
       await bench.sim.control('POST', '/_sim/fail-next', {
         status: 200,
         body: '<html><body>Bad gateway page</body></html>',
@@ -64,7 +64,7 @@ describe('table screen', () => {
   test('quick taps on a slow server show at once and join one follow-up request', async () => {
     for (const viewport of [WIDE, NARROW]) {
       await bench.sim.control('POST', '/_sim/reset')
-      const page = await signedIn(bench.browser, bench.station.url, viewport)
+      const page = await bench.signedIn('1111', viewport)
       await openCard(page, '5')
       await showCheck(page)
       await page.locator('.row').first().waitFor()
@@ -95,7 +95,7 @@ describe('table screen', () => {
   })
 
   test('a bill the printer failed says so, and its retry stays quiet after success', async () => {
-    const page = await signedIn(bench.browser, bench.station.url, WIDE)
+    const page = await bench.signedIn('1111', WIDE)
     await openCard(page, '5')
     await page.locator('.title b', { hasText: 'Stol 5' }).waitFor()
     await bench.sim.control('POST', '/_sim/printer', { failing: true })

@@ -8,13 +8,11 @@ import { join } from 'node:path'
 import { test } from 'node:test'
 import type { Locator, Page } from 'playwright-core'
 import { NARROW, SHOTS_DIR, tapPin, WIDE } from '../lib/browser.ts'
-import { installClock, runClock } from '../lib/clock.ts'
+import { runClock } from '../lib/clock.ts'
+import { sizeTag } from '../lib/cashier.ts'
 import { stationBench } from '../lib/fixture.ts'
 
 const bench = stationBench()
-
-type Viewport = typeof WIDE
-const size = (v: Viewport) => `${v.width}x${v.height}`
 
 async function shot(page: Page, name: string): Promise<void> {
   mkdirSync(SHOTS_DIR, { recursive: true })
@@ -37,15 +35,6 @@ class Taps {
       await this.page.keyboard.press(d)
     }
   }
-}
-
-async function signedIn(viewport: Viewport, pin = '1111', clock = false): Promise<Page> {
-  const page = await (await bench.browser.newContext({ viewport })).newPage()
-  if (clock) await installClock(page)
-  await page.goto(bench.station.url)
-  await tapPin(page, pin)
-  await page.locator('header.bar').waitFor()
-  return page
 }
 
 async function openCheck(page: Page, tableName: string): Promise<void> {
@@ -103,7 +92,7 @@ async function otherStation(pin: string) {
 test('a line added on another station: the drawer takes the new check and keeps the part', async () => {
   for (const viewport of [WIDE, NARROW]) {
     await bench.sim.control('POST', '/_sim/reset')
-    const page = await signedIn(viewport)
+    const page = await bench.signedIn('1111', viewport)
     await openCheck(page, '2')
     const taps = new Taps(page)
     await taps.on(page.locator('[data-test=pay]'))
@@ -120,7 +109,7 @@ test('a line added on another station: the drawer takes the new check and keeps 
     assert.equal(som(await drawer.locator('[data-test=due]').textContent()), newTotal - 50_000)
     assert.equal(som(await drawer.locator('.numpad .display').textContent()), newTotal - 50_000)
     assert.equal(await drawer.locator('[data-test=part]').count(), 1, 'the card part stays')
-    await shot(page, `pay-check-changed-${size(viewport)}`)
+    await shot(page, `pay-check-changed-${sizeTag(viewport)}`)
 
     await taps.on(drawer.locator('[data-test=method-CASH]'))
     await taps.on(drawer.locator('[data-test=close-check]'))
@@ -146,7 +135,7 @@ test('a line added on another station: the drawer takes the new check and keeps 
 test('change due stays in large type until a tap; then the floor', async () => {
   for (const viewport of [WIDE, NARROW]) {
     await bench.sim.control('POST', '/_sim/reset')
-    const page = await signedIn(viewport)
+    const page = await bench.signedIn('1111', viewport)
     await openCheck(page, '2')
     await page.locator('[data-test=pay]').click()
     const drawer = payDrawer(page)
@@ -158,7 +147,7 @@ test('change due stays in large type until a tap; then the floor', async () => {
     assert.equal(som(await screen.locator('[data-test=change-amount]').textContent()), change)
     const box = await screen.locator('[data-test=change-amount]').boundingBox()
     assert.ok(box && box.height >= 64, 'the change is in large type')
-    await shot(page, `change-screen-${size(viewport)}`)
+    await shot(page, `change-screen-${sizeTag(viewport)}`)
     // Nothing but the cashier's tap takes it away: not the toast's time, not a live reload.
     await page.locator('.toast').waitFor({ state: 'detached' })
     assert.equal(await screen.isVisible(), true)
@@ -170,7 +159,7 @@ test('change due stays in large type until a tap; then the floor', async () => {
 })
 
 test('a check paid on another station closes the open drawer and says so', async () => {
-  const page = await signedIn(WIDE)
+  const page = await bench.signedIn('1111', WIDE)
   await openCheck(page, '2')
   await page.locator('[data-test=pay]').click()
   await payDrawer(page).locator('[data-test=method-CARD]').click()
@@ -185,7 +174,7 @@ test('a check paid on another station closes the open drawer and says so', async
 })
 
 test('the lock waits while parts are entered; a lost session gives the drawer back', async () => {
-  const page = await signedIn(WIDE, '1111', true)
+  const page = await bench.signedIn('1111', WIDE, 'fake')
   await openCheck(page, '2')
   await page.locator('[data-test=pay]').click()
   const drawer = payDrawer(page)
@@ -221,7 +210,7 @@ test('the lock waits while parts are entered; a lost session gives the drawer ba
 test('a bonus left on a check while the loyalty service is down can be removed, then paid', async () => {
   for (const viewport of [WIDE, NARROW]) {
     await bench.sim.control('POST', '/_sim/reset')
-    const page = await signedIn(viewport)
+    const page = await bench.signedIn('1111', viewport)
     await openCheck(page, '2')
     await page.locator('[data-test=guest]').click()
     for (const d of '935551122') await page.locator('.drw .numpad .key', { hasText: d }).click()
@@ -260,12 +249,12 @@ test('a bonus left on a check while the loyalty service is down can be removed, 
     await down.waitFor()
     assert.match((await down.textContent())!, /Olib tashlang/)
     assert.doesNotMatch((await down.textContent())!, /yopish mumkin/)
-    await shot(page, `loyalty-down-applied-${size(viewport)}`)
+    await shot(page, `loyalty-down-applied-${sizeTag(viewport)}`)
     await loyalty.locator('[data-test=loyalty-remove]').click()
     await loyalty.waitFor({ state: 'detached' })
     await page.locator('[data-test=sum-loyaltySpend]').waitFor({ state: 'detached' })
     assert.ok(som(await page.locator('[data-test=total]').textContent()) > full)
-    await shot(page, `loyalty-cleared-${size(viewport)}`)
+    await shot(page, `loyalty-cleared-${sizeTag(viewport)}`)
 
     await page.locator('[data-test=pay]').click()
     await payDrawer(page).locator('[data-test=close-check]').click()
@@ -275,7 +264,7 @@ test('a bonus left on a check while the loyalty service is down can be removed, 
 })
 
 test('tap targets of the pay and loyalty drawers are at least 48 px on a narrow screen', async () => {
-  const page = await signedIn(NARROW)
+  const page = await bench.signedIn('1111', NARROW)
   await openCheck(page, '2')
   await page.locator('[data-test=pay]').click()
   const drawer = payDrawer(page)

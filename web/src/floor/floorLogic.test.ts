@@ -1,14 +1,7 @@
 import { describe, expect, test } from 'vitest'
 import type { FloorTable } from 'tormo-contract'
 import { appState } from '../state/appState'
-import {
-  cardColour,
-  countByHall,
-  elapsedLabel,
-  lineColour,
-  openTables,
-  orderGrid,
-} from './floorLogic'
+import { cardTone, countByHall, elapsedLabel, lineTone, openTables, orderGrid } from './floorLogic'
 
 const t = (id: string, extra: Partial<FloorTable> = {}): FloorTable => ({
   id,
@@ -52,22 +45,22 @@ test('open checks per hall', () => {
 })
 
 test.each([
-  [{ unsent: 2, billAt: '2026-03-07T10:00:00Z', hasCloud: true }, 'var(--warn)'],
-  [{ billAt: '2026-03-07T10:00:00Z', hasCloud: true }, 'var(--ok)'],
-  [{ hasCloud: true }, 'var(--qr)'],
-  [{}, 'var(--blue)'],
-])('card colour of %o is %s', (extra, colour) => {
-  expect(cardColour(t('x', extra))).toBe(colour)
+  [{ unsent: 2, billAt: '2026-03-07T10:00:00Z', hasCloud: true }, 'warn'],
+  [{ billAt: '2026-03-07T10:00:00Z', hasCloud: true }, 'ok'],
+  [{ hasCloud: true }, 'qr'],
+  [{}, 'blue'],
+])('card colour of %o is %s', (extra, tone) => {
+  expect(cardTone(t('x', extra))).toBe(tone)
 })
 
 test.each([
-  [{ qty: 1, name: 'a', round: 0 }, 'var(--warn)'],
-  [{ qty: 1, name: 'a', round: 0, source: 'QR' }, 'var(--warn)'],
-  [{ qty: 1, name: 'a', round: 1, source: 'QR' }, 'var(--qr)'],
+  [{ qty: 1, name: 'a', round: 0 }, 'warn'],
+  [{ qty: 1, name: 'a', round: 0, source: 'QR' }, 'warn'],
+  [{ qty: 1, name: 'a', round: 1, source: 'QR' }, 'qr'],
   [{ qty: 1, name: 'a', round: 2 }, undefined],
   [{ qty: 1, name: 'a', round: 2, source: 'TORMO' }, undefined],
-])('line colour of %o is %s', (line, colour) => {
-  expect(lineColour(line)).toBe(colour)
+])('line colour of %o is %s', (line, tone) => {
+  expect(lineTone(line)).toBe(tone)
 })
 
 describe('elapsed labels', () => {

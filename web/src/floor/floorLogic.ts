@@ -25,18 +25,23 @@ export function sumTotals(tables: FloorTable[]): number {
   return tables.reduce((sum, t) => sum + (t.total ?? 0), 0)
 }
 
+/** An order card's colour, named for the stylesheet (classes, not inline styles, are cheap). */
+export type CardTone = 'warn' | 'ok' | 'qr' | 'blue'
+/** An order card line's colour; none for an ordinary line. */
+export type LineTone = 'warn' | 'qr'
+
 /** The colour of an order card: unsent work first, then a printed bill, then QR, else blue. */
-export function cardColour(t: FloorTable): string {
-  if ((t.unsent ?? 0) > 0) return 'var(--warn)'
-  if (t.billAt) return 'var(--ok)'
-  if (t.hasCloud) return 'var(--qr)'
-  return 'var(--blue)'
+export function cardTone(t: FloorTable): CardTone {
+  if ((t.unsent ?? 0) > 0) return 'warn'
+  if (t.billAt) return 'ok'
+  if (t.hasCloud) return 'qr'
+  return 'blue'
 }
 
 /** Unsent lines in amber, lines that came from outside the till in violet, else none. */
-export function lineColour(line: FloorLine): string | undefined {
-  if (line.round === 0) return 'var(--warn)'
-  if ((line.source ?? 'TORMO') !== 'TORMO') return 'var(--qr)'
+export function lineTone(line: FloorLine): LineTone | undefined {
+  if (line.round === 0) return 'warn'
+  if ((line.source ?? 'TORMO') !== 'TORMO') return 'qr'
   return undefined
 }
 

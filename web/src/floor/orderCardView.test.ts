@@ -27,12 +27,12 @@ describe('order card view', () => {
       name: '12',
       who: 'Dilnoza',
       clock: '10:05',
-      colour: 'var(--blue)',
+      tone: 'blue',
       total: '123 456',
       lines: [
-        { qty: 2, name: 'Osh', badge: 'var(--line)', ink: 'var(--ink)' },
-        { qty: 1, name: 'Non', badge: 'var(--warn)', ink: 'var(--warn)' },
-        { qty: 1, name: 'Choy', badge: 'var(--qr)', ink: 'var(--qr)' },
+        { qty: 2, name: 'Osh', tone: undefined },
+        { qty: 1, name: 'Non', tone: 'warn' },
+        { qty: 1, name: 'Choy', tone: 'qr' },
       ],
       more: 0,
     })

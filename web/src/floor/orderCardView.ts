@@ -1,6 +1,6 @@
 import type { FloorTable } from 'tormo-contract'
 import { formatClock, formatMoney } from '../i18n/format'
-import { cardColour, lineColour } from './floorLogic'
+import { cardTone, lineTone, type CardTone, type LineTone } from './floorLogic'
 
 /** Lines an order card lists before it says how many more there are. */
 export const SHOWN_LINES = 8
@@ -11,9 +11,9 @@ export interface OrderCardView {
   name: string
   who: string
   clock: string
-  colour: string
+  tone: CardTone
   total: string
-  lines: { qty: number; name: string; badge: string; ink: string }[]
+  lines: { qty: number; name: string; tone: LineTone | undefined }[]
   /** Lines left out below the shown ones. */
   more: number
 }
@@ -25,17 +25,11 @@ export function orderCardView(t: FloorTable): OrderCardView {
     name: t.name,
     who: t.openedByName ?? '',
     clock: formatClock(t.openedAt),
-    colour: cardColour(t),
+    tone: cardTone(t),
     total: formatMoney(t.total),
-    lines: lines.slice(0, SHOWN_LINES).map((line) => {
-      const colour = lineColour(line)
-      return {
-        qty: line.qty,
-        name: line.name,
-        badge: colour ?? 'var(--line)',
-        ink: colour ?? 'var(--ink)',
-      }
-    }),
+    lines: lines
+      .slice(0, SHOWN_LINES)
+      .map((line) => ({ qty: line.qty, name: line.name, tone: lineTone(line) })),
     more: Math.max(0, lines.length - SHOWN_LINES),
   }
 }
@@ -45,13 +39,13 @@ function sameView(a: OrderCardView, b: OrderCardView): boolean {
     a.name === b.name &&
     a.who === b.who &&
     a.clock === b.clock &&
-    a.colour === b.colour &&
+    a.tone === b.tone &&
     a.total === b.total &&
     a.more === b.more &&
     a.lines.length === b.lines.length &&
     a.lines.every((l, i) => {
       const m = b.lines[i]!
-      return l.qty === m.qty && l.name === m.name && l.badge === m.badge
+      return l.qty === m.qty && l.name === m.name && l.tone === m.tone
     })
   )
 }

@@ -2,6 +2,7 @@ import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, test } from 'vitest'
 import NumPad from './NumPad.vue'
 import Segmented from './Segmented.vue'
+import FootButtons from './FootButtons.vue'
 import Overlay from './Overlay.vue'
 import TextPad from './TextPad.vue'
 
@@ -94,5 +95,36 @@ describe('Segmented', () => {
     await a!.trigger('click')
     await b!.trigger('click')
     expect(seg.emitted('select')).toEqual([[1]])
+  })
+})
+
+describe('FootButtons', () => {
+  // Each case taps cancel, then the step, and lists what came out.
+  test.each([
+    { name: 'both act', props: {}, emitted: ['cancel', 'confirm'] },
+    {
+      name: 'a step not ready yet still lets the cashier back',
+      props: { disabled: true },
+      emitted: ['cancel'],
+    },
+    { name: 'nothing acts while the step is on its way', props: { busy: true }, emitted: [] },
+  ])('$name', async ({ props, emitted }) => {
+    const foot = mount(FootButtons, { props: { label: 'Ok', ...props } })
+    const [cancel, confirm] = foot.findAll('button')
+    await cancel!.trigger('click')
+    await confirm!.trigger('click')
+    const names = Object.keys(foot.emitted()).filter((e) => e === 'cancel' || e === 'confirm')
+    expect(names).toEqual(emitted)
+  })
+
+  test('the step takes the tone and, with grow="confirm", the width alone', () => {
+    const foot = mount(FootButtons, {
+      props: { label: 'Void', backLabel: 'Back', tone: 'danger', grow: 'confirm' },
+    })
+    const [back, step] = foot.findAll('button')
+    expect(back!.text()).toBe('Back')
+    expect(back!.classes()).not.toContain('grow')
+    expect(step!.classes()).toEqual(expect.arrayContaining(['danger', 'grow']))
+    expect(step!.classes()).not.toContain('primary')
   })
 })

@@ -1,0 +1,53 @@
+import { mount } from '@vue/test-utils'
+import { afterEach, expect, test } from 'vitest'
+import type { MenuItem } from 'tormo-contract'
+import { appState } from '../state/appState'
+import MenuPane from './MenuPane.vue'
+
+// Cards are memoised: these are the changes that must still reach a card on screen.
+const item = (id: string, extra: Partial<MenuItem> = {}): MenuItem => ({
+  id,
+  name: `Taom ${id}`,
+  categoryId: 'c',
+  price: 1500000,
+  sort: 0,
+  ...extra,
+})
+
+afterEach(() => {
+  appState.lang = 'uz'
+})
+
+test('a card on screen follows pending taps, a changed item, pictures and the language', async () => {
+  appState.lang = 'uz'
+  const pane = mount(MenuPane, {
+    props: { cats: [], items: [item('1', { stopped: true }), item('2')], counts: {} },
+  })
+  const card = (id: string) => pane.findAll('.mc').find((c) => c.text().includes(`Taom ${id}`))!
+  expect(card('1').text()).toContain("Yo'q")
+
+  await pane.setProps({ counts: { '2': 3 } })
+  expect(card('2').classes()).toContain('pressed')
+  expect(card('2').find('[data-test=tap-count]').text()).toBe('3')
+
+  await pane.setProps({ items: [item('1', { stopped: true }), item('2', { price: 2500000 })] })
+  expect(card('2').text()).toContain('25 000')
+
+  await pane.setProps({ images: true })
+  expect(card('2').find('.mi .letter').text()).toBe('T')
+
+  appState.lang = 'ru'
+  await pane.vm.$nextTick()
+  expect(card('1').text()).toContain('Нет')
+})
+
+test('a picture that changes address loads afresh', async () => {
+  const pane = mount(MenuPane, {
+    props: { cats: [], items: [item('1', { image: '/a.png' })], images: true },
+  })
+  await pane.find('.mi img').trigger('error')
+  expect(pane.find('.mi .letter').exists()).toBe(true)
+  await pane.setProps({ items: [item('1', { image: '/b.png' })] })
+  expect(pane.find('.mi img').attributes('src')).toBe('/b.png')
+  expect(pane.find('.mi').classes()).toContain('loading')
+})
