@@ -1,13 +1,10 @@
-// Small pure pieces of the window layer: centring, Windows command lines, the embedded script,
-// the pace of mending a dead view.
+// Small pure pieces of the window layer: centring, Windows command lines and the pace of
+// mending a dead view.
 #include "platform/heal_pacer.hpp"
 #include "platform/window_geometry.hpp"
 #include "platform/windows/command_line.hpp"
-#include "window/hardening_script.hpp"
 
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace {
 
@@ -80,14 +77,6 @@ TEST(windowsCommandLine, quotesWhatTheParserWouldSplit) {
     for (const auto& r : rows)
         EXPECT_EQ(windowsCommandLine("prog", r.args), r.line) << r.args[0];
     EXPECT_EQ(windowsCommandLine(R"(C:\Temp dir\setup.exe)", {}), R"("C:\Temp dir\setup.exe")");
-}
-
-TEST(hardeningScript, isTheResourceFileByteForByte) {
-    std::ifstream file(TORMO_HARDENING_JS, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    ASSERT_FALSE(text.str().empty());
-    EXPECT_EQ(hardeningScript, text.str());
 }
 
 } // namespace

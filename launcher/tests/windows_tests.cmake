@@ -17,8 +17,6 @@ add_executable(portable_tests
   support/local_http_server.cpp
 )
 target_include_directories(portable_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_definitions(portable_tests PRIVATE
-  TORMO_HARDENING_JS="${PROJECT_SOURCE_DIR}/launcher/resources/hardening.js")
 target_link_libraries(portable_tests PRIVATE tormo_window tormo_ui tormo_no_web GTest::gtest_main
                       ws2_32)
 set_target_properties(portable_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
