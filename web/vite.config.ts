@@ -1,5 +1,5 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from 'vite'
+import { defineConfig, type Plugin } from 'vite'
 import vue from '@vitejs/plugin-vue'
 import { readFileSync, readdirSync } from 'node:fs'
 import { createRequire } from 'node:module'
@@ -33,11 +33,32 @@ function componentId(
   return (production && shortIds.get(path)) || hash(path + (production ? source : ''))
 }
 
+// Every screen shows Latin text from its first frame, and the browser would only ask for the font
+// once the script has drawn the PIN screen and its style is worked out; the page asks for it at
+// once. The other subsets are still fetched only when one of their letters shows.
+function preloadLatinFont(): Plugin {
+  return {
+    name: 'tormo:preload-latin-font',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(_html, { bundle }) {
+        const isLatin = (f: string) =>
+          /\/Onest-latin-[\w-]+\.woff2$/.test(f) && !/latin-ext/.test(f)
+        const font = Object.keys(bundle ?? {}).find(isLatin)
+        if (!font) return []
+        const attrs = { rel: 'preload', href: `/${font}`, as: 'font', type: 'font/woff2' }
+        return [{ tag: 'link', attrs: { ...attrs, crossorigin: true }, injectTo: 'head' }]
+      },
+    },
+  }
+}
+
 const posUrl = process.env.TORMO_POS_URL || 'http://127.0.0.1:8250'
 const posProxy = { '/api': posUrl, '/healthz': posUrl }
 
 export default defineConfig({
-  plugins: [vue({ features: { componentIdGenerator: componentId } })],
+  plugins: [vue({ features: { componentIdGenerator: componentId } }), preloadLatinFont()],
   // Every component is written with <script setup>: the Options API is left out of Vue.
   define: {
     __VUE_OPTIONS_API__: 'false',
