@@ -50,11 +50,18 @@ export function showLang(code: string): void {
   })
 }
 
-/** Loads the Russian table while the page is idle, for a later switch or a Russian cashier. */
+/**
+ * Loads the Russian table while the page is idle after it has loaded, for a later switch or a
+ * Russian cashier; the screens after sign-in, queued for the same moment, go first.
+ */
 export function prefetchRussianWhenIdle(): void {
   const load = () => void loadRussian().catch(() => {})
-  if ('requestIdleCallback' in window) requestIdleCallback(load, { timeout: 3000 })
-  else setTimeout(load, 200)
+  const whenIdle = () => {
+    if ('requestIdleCallback' in window) requestIdleCallback(load, { timeout: 3000 })
+    else setTimeout(load, 200)
+  }
+  if (document.readyState === 'complete') whenIdle()
+  else window.addEventListener('load', whenIdle, { once: true })
 }
 
 export type TranslateVars = Record<string, string | number>
