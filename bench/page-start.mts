@@ -104,7 +104,10 @@ try {
   for (const b of builds) b.front = await startFront(sim.url, b.dir)
   for (const b of builds) await load(b) // the launcher's first answers, the browser's caches
   for (const b of builds) [b.painted, b.inDom] = [[], []]
-  for (let r = 0; r < ROUNDS; r++) for (const b of builds) await load(b)
+  // Each build goes first in every other round, so a drift in the machine's load between the
+  // first and the second load of a round does not favour either.
+  for (let r = 0; r < ROUNDS; r++)
+    for (const b of r % 2 ? [...builds].reverse() : builds) await load(b)
 
   const before = builds.find((b) => b.name === 'before')
   const after = builds.find((b) => b.name === 'after')!

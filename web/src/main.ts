@@ -1,5 +1,14 @@
 import { createApp } from 'vue'
 import './theme/index.css'
 import App from './App.vue'
+import { langReady, prefetchRussianWhenIdle, sessionLang } from './i18n/translate'
+import { appState } from './state/appState'
 
-createApp(App).mount('#app')
+// A Russian station, or a resumed Russian session, draws its first frame in Russian: its table
+// is loaded before the app mounts. Anywhere else it is loaded once the page is idle.
+const startsRussian = appState.lang === 'ru' || sessionLang(appState.session?.lang) === 'ru'
+
+void langReady(startsRussian ? 'ru' : 'uz').then(() => {
+  createApp(App).mount('#app')
+  prefetchRussianWhenIdle()
+})

@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, test } from 'vitest'
+import { beforeEach, describe, expect, test, vi } from 'vitest'
 import type { Session } from 'tormo-contract'
 import { appState } from '../state/appState'
 import { ru } from './ru'
@@ -92,5 +92,30 @@ describe('setDeviceLang', () => {
     expect(appState.deviceLang).toBe('ru')
     expect(localStorage.getItem('tormo.lang')).toBe('ru')
     expect(appState.lang).toBe(langAfter)
+  })
+})
+
+describe('the Russian table, a chunk of its own', () => {
+  // A fresh copy of the modules, whose Russian table is not loaded yet.
+  async function freshModules() {
+    vi.resetModules()
+    const i18n = await import('./translate')
+    const { appState: state } = await import('../state/appState')
+    return { i18n, state }
+  }
+
+  test('Russian goes on screen only once its texts are in, and a later choice wins', async () => {
+    const { i18n, state } = await freshModules()
+    i18n.showLang('ru')
+    expect(state.lang).toBe('uz')
+    await i18n.langReady('ru')
+    expect(state.lang).toBe('ru')
+    expect(i18n.translate('lock')).toBe(ru.lock)
+
+    const again = await freshModules()
+    again.i18n.showLang('ru')
+    again.i18n.showLang('uz')
+    await again.i18n.langReady('ru')
+    expect(again.state.lang).toBe('uz')
   })
 })

@@ -1,6 +1,6 @@
+import { shallowRef } from 'vue'
 import { appState, LANG_KEY } from '../state/appState'
 import { writeLocal } from '../state/storage'
-import { ru } from './ru'
 import { uz, type DictKey } from './uz'
 
 export const LANGUAGES = [
@@ -8,9 +8,61 @@ export const LANGUAGES = [
   { code: 'ru', label: 'Русский' },
 ] as const
 
-// Plain tables for the lookup itself: a key may be missing from the Russian one.
-const uzTable: Partial<Record<string, string>> = uz
-const ruTable: Partial<Record<string, string>> = ru
+// Plain tables for the lookup itself: a key may be missing from the Russian one. The Russian
+// table is a chunk of its own, so an Uzbek station does not parse it before the PIN screen; it
+// is in place before Russian is put on screen (see showLang).
+type Table = Partial<Record<string, string>>
+const uzTable: Table = uz
+const ruTable = shallowRef<Table | undefined>()
+let ruLoading: Promise<void> | undefined
+
+/** Loads the Russian table once; a failed load is tried again at the next call. */
+export function loadRussian(): Promise<void> {
+  ruLoading ??= import('./ru').then(
+    (m) => {
+      ruTable.value = m.ru
+    },
+    (error: unknown) => {
+      ruLoading = undefined
+      throw error
+    },
+  )
+  return ruLoading
+}
+
+/** Resolves once the texts of a language are in place (a failed load leaves Uzbek texts). */
+export function langReady(code: string): Promise<void> {
+  return code === 'ru' && !ruTable.value ? loadRussian().catch(() => {}) : Promise.resolve()
+}
+
+// The language last asked for, so a slow load cannot put back a language changed meanwhile.
+let wantedLang = ''
+
+/** Puts a language on screen: at once when its texts are loaded, else as soon as they are. */
+export function showLang(code: string): void {
+  wantedLang = code
+  if (code !== 'ru' || ruTable.value) {
+    appState.lang = code
+    return
+  }
+  void langReady(code).then(() => {
+    if (wantedLang === code) appState.lang = code
+  })
+}
+
+/**
+ * Loads the Russian table while the page is idle after it has loaded, for a later switch or a
+ * Russian cashier; the screens after sign-in, queued for the same moment, go first.
+ */
+export function prefetchRussianWhenIdle(): void {
+  const load = () => void loadRussian().catch(() => {})
+  const whenIdle = () => {
+    if ('requestIdleCallback' in window) requestIdleCallback(load, { timeout: 3000 })
+    else setTimeout(load, 200)
+  }
+  if (document.readyState === 'complete') whenIdle()
+  else window.addEventListener('load', whenIdle, { once: true })
+}
 
 export type TranslateVars = Record<string, string | number>
 
@@ -20,7 +72,7 @@ export type TranslateVars = Record<string, string | number>
  * the server sends is checked with `hasTranslation` first.
  */
 export function translate(key: DictKey, vars?: TranslateVars): string {
-  let text = (appState.lang === 'ru' ? ruTable[key] : undefined) ?? uzTable[key] ?? key
+  let text = (appState.lang === 'ru' ? ruTable.value?.[key] : undefined) ?? uzTable[key] ?? key
   if (vars) {
     for (const [name, value] of Object.entries(vars)) {
       text = text.split(`{${name}}`).join(String(value))
@@ -46,5 +98,5 @@ export function sessionLang(sessionLangCode: string | undefined): string {
 export function setDeviceLang(code: string): void {
   appState.deviceLang = code
   writeLocal(LANG_KEY, code)
-  if (!appState.session || !isKnownLang(appState.session.lang)) appState.lang = code
+  if (!appState.session || !isKnownLang(appState.session.lang)) showLang(code)
 }

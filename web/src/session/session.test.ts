@@ -101,3 +101,15 @@ describe('appearance', () => {
     expect(appState).toMatchObject({ pinLength: 0, pinImage: '' })
   })
 })
+
+test('a Russian cashier is signed in only once the Russian texts are in, so nothing shows in Uzbek', async () => {
+  // Fresh modules: the Russian table is not loaded yet, as on an Uzbek station's first sign-in.
+  vi.resetModules()
+  const fresh = await import('./session')
+  const { appState: state } = await import('../state/appState')
+  const { translate } = await import('../i18n/translate')
+  await fresh.signIn('1234')
+  expect(state.lang).toBe('ru')
+  expect(translate('lock')).toBe('Заблокировать')
+  fresh.endSession()
+})

@@ -2,7 +2,7 @@ import { ref } from 'vue'
 import type { Appearance, Session } from 'tormo-contract'
 import { api } from '../api/api'
 import { apiRequest, onSessionRejected } from '../api/request'
-import { sessionLang } from '../i18n/translate'
+import { langReady, sessionLang, showLang } from '../i18n/translate'
 import { startLive, stopLive } from '../live/live'
 import {
   appState,
@@ -42,6 +42,8 @@ const restored = appState.session
 
 export async function signIn(pin: string): Promise<void> {
   const session = await apiRequest<Session>('POST', '/api/session', { pin })
+  // A Russian cashier's floor shows in Russian from its first frame.
+  await langReady(sessionLang(session.lang))
   saveSession(session)
   beginSession(session)
 }
@@ -52,7 +54,7 @@ export function saveSession(session: Session | null): void {
 
 export function beginSession(session: Session): void {
   appState.session = session
-  appState.lang = sessionLang(session.lang)
+  showLang(sessionLang(session.lang))
   signInReason.value = ''
   resetLockTimer()
   startLive()
@@ -77,7 +79,7 @@ export function endSession(why: SessionEnd = 'signOut'): void {
   lockTimer = undefined
   appState.session = null
   saveSession(null)
-  appState.lang = appState.deviceLang
+  showLang(appState.deviceLang)
   appState.tableId = ''
   appState.externalOrder = false
   appState.status = null
