@@ -1,11 +1,13 @@
 // Web app rendering on a large branch: a floor of 300 open checks and a menu of 2,000 items.
-// The page marks the stretches it is timed on: from the floor answer's arrival to the DOM
-// holding the cards (first render and re-render after a live event), and from a search
-// keystroke to the grid being patched. Each page load runs under a trace of those marks alone,
-// whose thread clock gives the main thread's CPU time inside each stretch: the figures judged
-// against their goals, as machine load does not inflate them; wall times are printed beside
-// them for reference. A figure more than 1.5× its goal (or one not measured) prints a
-// "REGRESSION:" line, again at the end of the run, and the exit status is 1.
+// The page marks the stretches it is timed on (lib/pageMarks.ts): from the floor answer's
+// arrival to the DOM holding the cards (first render and re-render after a live event), and
+// from a search keystroke to the grid being patched. Each page load runs under a trace of those
+// marks alone, whose thread clock gives the main thread's CPU time inside each stretch: the
+// figures judged against their goals, as machine load does not inflate them. Printed beside
+// them for reference: the same stretches in wall time, and carried on until the frame that
+// shows the change has been painted (style, layout and paint). A figure more than 1.5× its
+// goal (or one not measured) prints a "REGRESSION:" line, again at the end of the run, and the
+// exit status is 1.
 // BEFORE_WEB_DIR=/an/older/web/dist measures that build alongside, page load by page load in
 // turn; TRACE=0 leaves out the breakdown of the stretches (Chromium trace and V8's profile,
 // cut to the marked stretches); ROUNDS sets the page loads per build (default 5); WEB_DIR
@@ -22,8 +24,8 @@ import { repoRoot } from '../e2e/lib/processes.ts'
 import { startSim } from '../e2e/lib/sim.ts'
 import { startFront, type Station } from '../e2e/lib/station.ts'
 import { median, printFigures, printVerdict } from './lib/report.ts'
+import { FLOOR_MARKS, KEY_MARKS, typeSearch, watchFloorRenders } from './lib/pageMarks.ts'
 import {
-  endMark,
   markedStretches,
   MARKS_ONLY,
   printTraces,
@@ -31,7 +33,6 @@ import {
   recordTrace,
   scriptSelfTimeIn,
   selfTimeIn,
-  startMark,
   TIMELINE,
   type ScriptProfile,
   type Stretch,
@@ -51,10 +52,15 @@ const LINES = ['taom-1', 'taom-2', 'taom-3', 'taom-4'].map((menuItemId, i) => ({
   modifiers: [],
 }))
 
-interface Round {
+/** The stretches of one page load: each to the DOM patched, or on until its frame is painted. */
+interface Stretches {
   firstRender: Stretch
   rerenders: Stretch[]
   keystrokes: Stretch[]
+}
+interface Round {
+  patch: Stretches
+  frame: Stretches
 }
 /** What a detailed page load leaves for the breakdown: its trace and script profile. */
 interface Detail {
@@ -81,56 +87,6 @@ async function api(path: string, token: string, body?: unknown): Promise<unknown
 
 const floorRenders = (page: Page) =>
   page.evaluate(() => (window as unknown as { floorRenders: number }).floorRenders)
-
-const FLOOR_MARKS = { start: startMark('floor'), end: endMark('floor') }
-const KEY_MARKS = { start: startMark('key'), end: endMark('key') }
-
-// In the page: marks the stretch from the moment the /api/floor body has been read to the next
-// change of the document with the cards in it (JSON parsing, reactivity and patching included),
-// and counts the stretches closed.
-function watchFloorRenders(marks: { start: string; end: string }): void {
-  const w = window as unknown as { floorRenders: number }
-  w.floorRenders = 0
-  let answered = false
-  const text = Response.prototype.text
-  Response.prototype.text = async function (this: Response) {
-    const body = await text.call(this)
-    if (this.url.endsWith('/api/floor')) {
-      answered = true
-      performance.mark(marks.start)
-    }
-    return body
-  }
-  addEventListener('DOMContentLoaded', () => {
-    new MutationObserver(() => {
-      if (answered && document.querySelector('.oc')) {
-        performance.mark(marks.end)
-        w.floorRenders++
-        answered = false
-      }
-    }).observe(document.body, { childList: true, subtree: true, characterData: true })
-  })
-}
-
-// In the page: types the text into the menu's search, one keystroke at a time, and marks each
-// from the input event to the grid being patched.
-async function typeSearch(args: { text: string; start: string; end: string }): Promise<void> {
-  const input = document.querySelector<HTMLInputElement>('.pane input.field')!
-  const channel = new MessageChannel()
-  for (let i = 1; i <= args.text.length; i++) {
-    performance.mark(args.start)
-    input.value = args.text.slice(0, i)
-    input.dispatchEvent(new Event('input'))
-    // Vue queued its patch as a microtask while the event was handled; this one runs right
-    // after it, before the browser turns to anything else (a frame, a picture).
-    queueMicrotask(() => performance.mark(args.end))
-    await new Promise<void>((resolve) => {
-      channel.port1.onmessage = () => resolve()
-      channel.port2.postMessage(0)
-    })
-    await new Promise((r) => setTimeout(r, 50))
-  }
-}
 
 /** Signs in, waits for the floor's first render, its re-renders after live events, then searches. */
 async function act(page: Page, token: string): Promise<void> {
@@ -161,7 +117,7 @@ async function act(page: Page, token: string): Promise<void> {
  * Keeps a detailed page load for a closer look: the trace (for Chromium's own viewer), the
  * profile (a .cpuprofile, for DevTools) and the stretches on the trace's clock.
  */
-function saveDetail(dir: string, build: string, d: Detail, r: Round): void {
+function saveDetail(dir: string, build: string, d: Detail, r: Stretches): void {
   mkdirSync(dir, { recursive: true })
   writeFileSync(join(dir, `${build}.trace.json`), JSON.stringify({ traceEvents: d.events }))
   writeFileSync(join(dir, `${build}.cpuprofile`), JSON.stringify(d.profile))
@@ -190,11 +146,14 @@ async function measure(
   await context.close()
   if (detail) detail({ events, profile: profile! })
   const stretches = markedStretches(events)
-  const floor = stretches.filter((s) => s.what === 'floor')
-  const keystrokes = stretches.filter((s) => s.what === 'key')
-  if (floor.length !== 1 + RERENDERS || keystrokes.length !== SEARCH.length)
-    throw new Error(`${floor.length} floor renders and ${keystrokes.length} keystrokes marked`)
-  return { firstRender: floor[0]!, rerenders: floor.slice(1), keystrokes }
+  const pieces = (floorMark: string, keyMark: string): Stretches => {
+    const floor = stretches.filter((s) => s.what === floorMark)
+    const keystrokes = stretches.filter((s) => s.what === keyMark)
+    if (floor.length !== 1 + RERENDERS || keystrokes.length !== SEARCH.length)
+      throw new Error(`${floor.length} ${floorMark} and ${keystrokes.length} ${keyMark} marked`)
+    return { firstRender: floor[0]!, rerenders: floor.slice(1), keystrokes }
+  }
+  return { patch: pieces('floor', 'key'), frame: pieces('floor-frame', 'key-frame') }
 }
 
 try {
@@ -220,20 +179,20 @@ try {
   const ms = (v: Stretch[]) =>
     v.map((t) => `${t.cpuMs.toFixed(1)} (${t.wallMs.toFixed(1)})`).join(' ')
   for (const b of builds)
-    for (const [i, r] of rounds.get(b.name)!.entries())
+    for (const [i, { patch: r }] of rounds.get(b.name)!.entries())
       console.log(
         `  ${b.name} #${i + 1}: first ${ms([r.firstRender])}, live ${ms(r.rerenders)}, ` +
           `keys "${SEARCH}" ${ms(r.keystrokes)}`,
       )
-  const figures = (time: (s: Stretch) => number) => {
-    const figure = (name: string, goal: number, of: (rs: Round[]) => number) => ({
+  const figures = (pick: (r: Round) => Stretches, time: (s: Stretch) => number) => {
+    const figure = (name: string, goal: number, of: (rs: Stretches[]) => number) => ({
       name,
       unit: 'ms',
       goal,
-      before: rounds.has('before') ? of(rounds.get('before')!) : undefined,
-      after: of(rounds.get('after')!),
+      before: rounds.has('before') ? of(rounds.get('before')!.map(pick)) : undefined,
+      after: of(rounds.get('after')!.map(pick)),
     })
-    const keys = (r: Round) => r.keystrokes.map(time)
+    const keys = (r: Stretches) => r.keystrokes.map(time)
     return [
       figure('floor, 300 checks: first render', 8, (rs) =>
         median(rs.map((r) => time(r.firstRender))),
@@ -248,13 +207,18 @@ try {
       ),
     ]
   }
+  const patch = (r: Round) => r.patch
+  const cpu = (s: Stretch) => s.cpuMs
+  printFigures('Floor and menu: main-thread CPU time to the DOM patched', figures(patch, cpu))
   printFigures(
-    'Floor and menu: main-thread CPU time inside the stretch',
-    figures((s) => s.cpuMs),
+    'The same in wall time (for reference: machine load inflates it; not judged)',
+    figures(patch, (s) => s.wallMs),
+    false,
   )
   printFigures(
-    'The same stretches in wall time (for reference: machine load inflates it; not judged)',
-    figures((s) => s.wallMs),
+    'On until the frame is painted, main-thread CPU (for reference: style, layout and paint ' +
+      'besides, and any other task that ran meanwhile; not judged)',
+    figures((r) => r.frame, cpu),
     false,
   )
 
@@ -264,7 +228,7 @@ try {
       ((byStretch[what] ??= {})[build] = entries)
     for (const b of builds) {
       let detail: Detail | undefined
-      const r = await measure(b.front!, session.token, (d) => (detail = d))
+      const { patch: r } = await measure(b.front!, session.token, (d) => (detail = d))
       if (process.env.TRACE_DIR) saveDetail(process.env.TRACE_DIR, b.name, detail!, r)
       const groups: [string, Stretch[]][] = [
         ['floor first render', [r.firstRender]],
