@@ -51,3 +51,37 @@ test('a picture that changes address loads afresh', async () => {
   expect(pane.find('.mi img').attributes('src')).toBe('/b.png')
   expect(pane.find('.mi').classes()).toContain('loading')
 })
+
+test('a search that moves dishes between places shows each card for its own dish', async () => {
+  const items = [
+    item('1', { name: 'Osh' }),
+    item('2', { name: 'Lagmon', stopped: true }),
+    item('3', { name: 'Manti', image: '/m.png' }),
+    item('4', { name: 'Somsa' }),
+  ]
+  const pane = mount(MenuPane, { props: { cats: [], items, images: true } })
+  const cards = () =>
+    pane.findAll('.mc').map((c) => ({
+      name: c.find('.nm').text(),
+      letter: c.find('.letter').exists() ? c.find('.letter').text() : '',
+      stopped: c.classes().includes('stopped'),
+    }))
+  await pane.find('.mc img').trigger('load')
+
+  // "n" finds Lagmon, now in Osh's place, and Manti, a place up.
+  await pane.find('input.field').setValue('n')
+  expect(cards()).toEqual([
+    { name: 'Lagmon', letter: 'L', stopped: true },
+    { name: 'Manti', letter: '', stopped: false },
+  ])
+  // The picture that moved up a place is the one already loaded, not a fresh load.
+  expect(pane.find('.mc img').classes()).toContain('shown')
+
+  await pane.find('input.field').setValue('s')
+  expect(cards()).toEqual([
+    { name: 'Osh', letter: 'O', stopped: false },
+    { name: 'Somsa', letter: 'S', stopped: false },
+  ])
+  await pane.find('.mc').trigger('click')
+  expect(pane.emitted('tap')).toEqual([[items[0]]])
+})
