@@ -32,8 +32,9 @@ export function watchFloorRenders(marks: Marks): void {
     const body = await text.call(this)
     if (this.url.endsWith('/api/floor')) {
       answered = true
-      performance.mark(marks.start)
+      // The stretch judged opens last and closes first, so no other mark falls inside it.
       performance.mark(marks.frameStart)
+      performance.mark(marks.start)
     }
     return body
   }
@@ -62,8 +63,8 @@ export async function typeSearch(args: Marks & { text: string }): Promise<void> 
   const input = document.querySelector<HTMLInputElement>('.pane input.field')!
   const channel = new MessageChannel()
   for (let i = 1; i <= args.text.length; i++) {
-    performance.mark(args.start)
     performance.mark(args.frameStart)
+    performance.mark(args.start)
     input.value = args.text.slice(0, i)
     input.dispatchEvent(new Event('input'))
     // Vue queued its patch as a microtask while the event was handled; this one runs right
