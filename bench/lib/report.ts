@@ -53,7 +53,7 @@ export function printFigures(title: string, figures: Figure[], judged = true): v
   for (const f of figures.filter(regressed)) {
     const line = missing(f)
       ? `REGRESSION: ${f.name} was not measured`
-      : `REGRESSION: ${f.name} ${fmt(f.after, f.unit)} is ${(f.after / f.goal).toFixed(1)}× ` +
+      : `REGRESSION: ${f.name} ${fmt(f.after, f.unit)} is ${(f.after / f.goal).toFixed(2)}× ` +
         `its goal of ${fmt(f.goal, f.unit)}`
     console.log(line)
     alarms.push(line)
