@@ -1,27 +1,49 @@
 // Web app rendering on a large branch: a floor of 300 open checks and a menu of 2,000 items.
-// Times from the floor answer's arrival to the DOM holding the cards (first render and
-// re-render after a live event), and per search keystroke in the menu pane, and prints them as
-// a table against their goals; a figure more than 1.5× its goal prints a "REGRESSION:" line
-// and the exit status is 1. BEFORE_WEB_DIR=/an/older/web/dist measures that build alongside,
-// page load by page load in turn; TRACE=0 leaves out the Chromium traces of the first render
-// and the keystrokes; ROUNDS sets the page loads per build (default 3); WEB_DIR replaces web/dist
-// (a build made with `vite build --minify false` gives readable names in the script profile).
+// The page marks the stretches it is timed on (lib/pageMarks.ts): from the floor answer's
+// arrival to the DOM holding the cards (first render and re-render after a live event), and
+// from a search keystroke to the grid being patched. Each page load runs under a trace of those
+// marks alone, whose thread clock gives the main thread's CPU time inside each stretch: the
+// figures judged against their goals, as machine load does not inflate them. Printed beside
+// them for reference: the same stretches in wall time, and carried on until the frame that
+// shows the change has been painted (style, layout and paint). A figure more than 1.5× its
+// goal (or one not measured) prints a "REGRESSION:" line, again at the end of the run, and the
+// exit status is 1.
+// BEFORE_WEB_DIR=/an/older/web/dist measures that build alongside, page load by page load in
+// turn; TRACE=0 leaves out the breakdown of the stretches (Chromium trace and V8's profile,
+// cut to the marked stretches); ROUNDS sets the page loads per build (default 5); WEB_DIR
+// replaces web/dist (a build made with `vite build --minify false` gives readable names in the
+// script profile); TRACE_DIR=/a/folder keeps the detailed load's trace and profile there.
 // Run: node --import tsx bench/web-floor-menu.mts   (the launcher at build/release/tormo
 // serving web/dist, or the Vite preview server with TORMO_E2E_FRONT=preview). Never part of
 // the test run.
+import { mkdirSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
 import type { Page } from 'playwright-core'
 import { launchBrowser, tapPin } from '../e2e/lib/browser.ts'
 import { repoRoot } from '../e2e/lib/processes.ts'
 import { startSim } from '../e2e/lib/sim.ts'
 import { startFront, type Station } from '../e2e/lib/station.ts'
-import { median, printFigures } from './lib/report.ts'
-import { printTraces, profileScript, traceMainThread, type TraceEntry } from './lib/trace.ts'
+import { median, printFigures, printVerdict } from './lib/report.ts'
+import { FLOOR_MARKS, KEY_MARKS, typeSearch, watchFloorRenders } from './lib/pageMarks.ts'
+import {
+  markedStretches,
+  MARKS_ONLY,
+  printTraces,
+  profileScript,
+  recordTrace,
+  scriptSelfTimeIn,
+  selfTimeIn,
+  TIMELINE,
+  type ScriptProfile,
+  type Stretch,
+  type TraceEntry,
+  type TraceEvent,
+} from './lib/trace.ts'
 
 const TABLES = 300
 const ITEMS = 2000
 const RERENDERS = 5
-const ROUNDS = Number(process.env.ROUNDS ?? 3)
+const ROUNDS = Number(process.env.ROUNDS ?? 5)
 const SEARCH = 'taom 19'
 const LINES = ['taom-1', 'taom-2', 'taom-3', 'taom-4'].map((menuItemId, i) => ({
   menuItemId,
@@ -30,12 +52,21 @@ const LINES = ['taom-1', 'taom-2', 'taom-3', 'taom-4'].map((menuItemId, i) => ({
   modifiers: [],
 }))
 
-interface Round {
-  firstRender: number
-  rerenders: number[]
-  keystrokes: number[]
+/** The stretches of one page load: each to the DOM patched, or on until its frame is painted. */
+interface Stretches {
+  firstRender: Stretch
+  rerenders: Stretch[]
+  keystrokes: Stretch[]
 }
-type Traces = Record<string, TraceEntry[]>
+interface Round {
+  patch: Stretches
+  frame: Stretches
+}
+/** What a detailed page load leaves for the breakdown: its trace and script profile. */
+interface Detail {
+  events: TraceEvent[]
+  profile: ScriptProfile
+}
 
 const sim = await startSim()
 const builds: { name: string; dir: string; front?: Station }[] = [
@@ -55,97 +86,23 @@ async function api(path: string, token: string, body?: unknown): Promise<unknown
 }
 
 const floorRenders = (page: Page) =>
-  page.evaluate(() => (window as unknown as { floorRenders: number[] }).floorRenders)
+  page.evaluate(() => (window as unknown as { floorRenders: number }).floorRenders)
 
-// In the page: time from the moment the /api/floor body has been read to the next change of
-// the document with the cards in it (JSON parsing, reactivity and patching included).
-function watchFloorRenders(): void {
-  const w = window as unknown as { floorRenders: number[] }
-  w.floorRenders = []
-  let answeredAt = 0
-  const text = Response.prototype.text
-  Response.prototype.text = async function (this: Response) {
-    const body = await text.call(this)
-    if (this.url.endsWith('/api/floor')) answeredAt = performance.now()
-    return body
-  }
-  addEventListener('DOMContentLoaded', () => {
-    new MutationObserver(() => {
-      if (answeredAt && document.querySelector('.oc')) {
-        w.floorRenders.push(performance.now() - answeredAt)
-        answeredAt = 0
-      }
-    }).observe(document.body, { childList: true, subtree: true, characterData: true })
-  })
-}
-
-// In the page: types the text into the menu's search, one keystroke at a time, and times each
-// from the input event to the grid being patched.
-async function typeSearch(text: string): Promise<number[]> {
-  const input = document.querySelector<HTMLInputElement>('.pane input.field')!
-  // Vue patches the document in a microtask; a message posted now arrives after it.
-  const channel = new MessageChannel()
-  const times: number[] = []
-  for (let i = 1; i <= text.length; i++) {
-    const t0 = performance.now()
-    input.value = text.slice(0, i)
-    input.dispatchEvent(new Event('input'))
-    await new Promise<void>((resolve) => {
-      channel.port1.onmessage = () => resolve()
-      channel.port2.postMessage(0)
-    })
-    times.push(performance.now() - t0)
-    await new Promise((r) => setTimeout(r, 50))
-  }
-  return times
-}
-
-/**
- * Runs `action`; when traces are asked for, under a Chromium trace and V8's profiler, whose
- * summaries go to `traces[what]` and `traces[what + ': script']`.
- */
-async function maybeTraced<T>(
-  page: Page,
-  traces: Traces | undefined,
-  what: string,
-  action: () => Promise<T>,
-): Promise<T> {
-  if (!traces) return action()
-  let result: T | undefined
-  traces[what] = await traceMainThread(browser, page, async () => {
-    traces[`${what}: script`] = await profileScript(page, async () => {
-      result = await action()
-    })
-  })
-  return result!
-}
-
-/** Signs in on a fresh page, times the floor's first render and its re-renders, then search. */
-async function measure(front: Station, token: string, traces?: Traces): Promise<Round> {
-  const context = await browser.newContext({ viewport: { width: 1366, height: 820 } })
-  const page = await context.newPage()
-  await page.addInitScript(watchFloorRenders)
-  await page.goto(front.url)
-  await maybeTraced(page, traces, 'floor first render', async () => {
-    await tapPin(page, '1111')
-    await page.waitForFunction(
-      () => (window as unknown as { floorRenders: number[] }).floorRenders.length > 0,
-    )
-  })
+/** Signs in, waits for the floor's first render, its re-renders after live events, then searches. */
+async function act(page: Page, token: string): Promise<void> {
+  await tapPin(page, '1111')
+  await page.waitForFunction(() => (window as unknown as { floorRenders: number }).floorRenders > 0)
   const openShown = Number(await page.locator('.waiter .cnt').nth(1).textContent())
   if (openShown < TABLES) throw new Error(`only ${openShown} open checks on the floor`)
-  const firstRender = (await floorRenders(page))[0]!
 
   // Re-render after a live event: the floor reloads and the grid is patched.
-  const rerenders: number[] = []
   for (let i = 0; i < RERENDERS; i++) {
-    const before = (await floorRenders(page)).length
+    const before = await floorRenders(page)
     await api(`/api/tables/b${i + 1}/items`, token, { items: [LINES[0]] })
     await page.waitForFunction(
-      (n) => (window as unknown as { floorRenders: number[] }).floorRenders.length > n,
+      (n) => (window as unknown as { floorRenders: number }).floorRenders > n,
       before,
     )
-    rerenders.push((await floorRenders(page)).at(-1)!)
   }
 
   await page.locator('.oc').first().click()
@@ -153,11 +110,50 @@ async function measure(front: Station, token: string, traces?: Traces): Promise<
   // Let the first screenful of pictures load, so their tasks do not queue ahead of a keystroke.
   await page.waitForLoadState('networkidle')
   await page.waitForTimeout(500)
-  const keystrokes = await maybeTraced(page, traces, 'menu search', () =>
-    page.evaluate(typeSearch, SEARCH),
-  )
+  await page.evaluate(typeSearch, { text: SEARCH, ...KEY_MARKS })
+}
+
+/**
+ * Keeps a detailed page load for a closer look: the trace (for Chromium's own viewer), the
+ * profile (a .cpuprofile, for DevTools) and the stretches on the trace's clock.
+ */
+function saveDetail(dir: string, build: string, d: Detail, r: Stretches): void {
+  mkdirSync(dir, { recursive: true })
+  writeFileSync(join(dir, `${build}.trace.json`), JSON.stringify({ traceEvents: d.events }))
+  writeFileSync(join(dir, `${build}.cpuprofile`), JSON.stringify(d.profile))
+  writeFileSync(join(dir, `${build}.stretches.json`), JSON.stringify(r, null, 1))
+  console.log(`trace, profile and stretches of ${build}: ${dir}/${build}.*`)
+}
+
+/**
+ * One page load under a trace of the page's marks. `detail` asks for the full timeline and
+ * V8's profile as well, for the breakdown (they slow the page down: no figure comes of it).
+ */
+async function measure(
+  front: Station,
+  token: string,
+  detail?: (d: Detail) => void,
+): Promise<Round> {
+  const context = await browser.newContext({ viewport: { width: 1366, height: 820 } })
+  const page = await context.newPage()
+  await page.addInitScript(watchFloorRenders, FLOOR_MARKS)
+  await page.goto(front.url)
+  let profile: ScriptProfile | undefined
+  const events = await recordTrace(browser, page, detail ? TIMELINE : MARKS_ONLY, async () => {
+    if (detail) profile = await profileScript(page, () => act(page, token))
+    else await act(page, token)
+  })
   await context.close()
-  return { firstRender, rerenders, keystrokes }
+  if (detail) detail({ events, profile: profile! })
+  const stretches = markedStretches(events)
+  const pieces = (floorMark: string, keyMark: string): Stretches => {
+    const floor = stretches.filter((s) => s.what === floorMark)
+    const keystrokes = stretches.filter((s) => s.what === keyMark)
+    if (floor.length !== 1 + RERENDERS || keystrokes.length !== SEARCH.length)
+      throw new Error(`${floor.length} ${floorMark} and ${keystrokes.length} ${keyMark} marked`)
+    return { firstRender: floor[0]!, rerenders: floor.slice(1), keystrokes }
+  }
+  return { patch: pieces('floor', 'key'), frame: pieces('floor-frame', 'key-frame') }
 }
 
 try {
@@ -178,42 +174,75 @@ try {
 
   console.log(
     `floor: ${TABLES} open checks in the banquet hall plus the demo floor; menu ${ITEMS} ` +
-      `extra items; medians of ${ROUNDS} page loads per build`,
+      `extra items; medians of ${ROUNDS} page loads per build; main-thread CPU ms (wall ms)`,
   )
-  const ms = (v: number[]) => v.map((t) => t.toFixed(1)).join(' ')
+  const ms = (v: Stretch[]) =>
+    v.map((t) => `${t.cpuMs.toFixed(1)} (${t.wallMs.toFixed(1)})`).join(' ')
   for (const b of builds)
-    for (const [i, r] of rounds.get(b.name)!.entries())
+    for (const [i, { patch: r }] of rounds.get(b.name)!.entries())
       console.log(
-        `  ${b.name} #${i + 1}: first ${r.firstRender.toFixed(1)}, live ${ms(r.rerenders)}, ` +
-          `keys "${SEARCH}" ${ms(r.keystrokes)} ms`,
+        `  ${b.name} #${i + 1}: first ${ms([r.firstRender])}, live ${ms(r.rerenders)}, ` +
+          `keys "${SEARCH}" ${ms(r.keystrokes)}`,
       )
-  const figure = (name: string, goal: number, of: (rs: Round[]) => number) => ({
-    name,
-    unit: 'ms',
-    goal,
-    before: rounds.has('before') ? of(rounds.get('before')!) : undefined,
-    after: of(rounds.get('after')!),
-  })
-  printFigures('Floor and menu', [
-    figure('floor, 300 checks: first render', 8, (rs) => median(rs.map((r) => r.firstRender))),
-    figure('floor: after a live event', 2, (rs) => median(rs.flatMap((r) => r.rerenders))),
-    figure('menu search: first keystroke', 4, (rs) => median(rs.map((r) => r.keystrokes[0]!))),
-    figure('menu search: median keystroke', 4, (rs) => median(rs.flatMap((r) => r.keystrokes))),
-    figure('menu search: slowest keystroke', 4, (rs) =>
-      median(rs.map((r) => Math.max(...r.keystrokes))),
-    ),
-  ])
+  const figures = (pick: (r: Round) => Stretches, time: (s: Stretch) => number) => {
+    const figure = (name: string, goal: number, of: (rs: Stretches[]) => number) => ({
+      name,
+      unit: 'ms',
+      goal,
+      before: rounds.has('before') ? of(rounds.get('before')!.map(pick)) : undefined,
+      after: of(rounds.get('after')!.map(pick)),
+    })
+    const keys = (r: Stretches) => r.keystrokes.map(time)
+    return [
+      figure('floor, 300 checks: first render', 8, (rs) =>
+        median(rs.map((r) => time(r.firstRender))),
+      ),
+      figure('floor: after a live event', 2, (rs) =>
+        median(rs.flatMap((r) => r.rerenders.map(time))),
+      ),
+      figure('menu search: first keystroke', 4, (rs) => median(rs.map((r) => keys(r)[0]!))),
+      figure('menu search: median keystroke', 4, (rs) => median(rs.flatMap(keys))),
+      figure('menu search: slowest keystroke', 4, (rs) =>
+        median(rs.map((r) => Math.max(...keys(r)))),
+      ),
+    ]
+  }
+  const patch = (r: Round) => r.patch
+  const cpu = (s: Stretch) => s.cpuMs
+  printFigures('Floor and menu: main-thread CPU time to the DOM patched', figures(patch, cpu))
+  printFigures(
+    'The same in wall time (for reference: machine load inflates it; not judged)',
+    figures(patch, (s) => s.wallMs),
+    false,
+  )
+  printFigures(
+    'On until the frame is painted, main-thread CPU (for reference: style, layout and paint ' +
+      'besides, and any other task that ran meanwhile; not judged)',
+    figures((r) => r.frame, cpu),
+    false,
+  )
 
   if (process.env.TRACE !== '0') {
-    const byAction: Record<string, Record<string, TraceEntry[]>> = {}
+    const byStretch: Record<string, Record<string, TraceEntry[]>> = {}
+    const add = (what: string, build: string, entries: TraceEntry[]) =>
+      ((byStretch[what] ??= {})[build] = entries)
     for (const b of builds) {
-      const traces: Traces = {}
-      await measure(b.front!, session.token, traces)
-      for (const [what, entries] of Object.entries(traces))
-        (byAction[what] ??= {})[b.name] = entries
+      let detail: Detail | undefined
+      const { patch: r } = await measure(b.front!, session.token, (d) => (detail = d))
+      if (process.env.TRACE_DIR) saveDetail(process.env.TRACE_DIR, b.name, detail!, r)
+      const groups: [string, Stretch[]][] = [
+        ['floor first render', [r.firstRender]],
+        [`floor after a live event (${RERENDERS} summed)`, r.rerenders],
+        [`menu search (${SEARCH.length} keystrokes summed)`, r.keystrokes],
+      ]
+      for (const [what, stretches] of groups) {
+        add(what, b.name, selfTimeIn(detail!.events, stretches))
+        add(`${what}: script`, b.name, scriptSelfTimeIn(detail!.profile, stretches))
+      }
     }
-    for (const [what, byBuild] of Object.entries(byAction)) printTraces(`Trace: ${what}`, byBuild)
+    for (const [what, byBuild] of Object.entries(byStretch)) printTraces(`Trace: ${what}`, byBuild)
   }
+  printVerdict()
 } finally {
   await browser.close()
   for (const b of builds) await b.front?.stop()

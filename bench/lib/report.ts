@@ -17,12 +17,24 @@ export const REGRESSION_FACTOR = 1.5
 const fmt = (v: number | undefined, unit: string) =>
   v === undefined || Number.isNaN(v) ? '-' : `${v.toFixed(v >= 100 ? 0 : 1)} ${unit}`
 
+/** A figure that could not be taken counts against the build, never as a pass. */
+const missing = (f: Figure) => !Number.isFinite(f.after)
+const regressed = (f: Figure) => missing(f) || f.after > f.goal * REGRESSION_FACTOR
+
 function verdict(f: Figure): string {
+  if (missing(f)) return 'NOT MEASURED'
   if (f.after <= f.goal) return 'goal met'
-  return f.after > f.goal * REGRESSION_FACTOR ? 'REGRESSION' : 'over goal'
+  return regressed(f) ? 'REGRESSION' : 'over goal'
 }
 
-export function printFigures(title: string, figures: Figure[]): void {
+// Said again at the end of the run, below whatever the bench printed after its tables.
+const alarms: string[] = []
+
+/**
+ * Prints the table. `judged` false prints it for reference only (figures that machine load
+ * inflates, say): their verdicts are shown but raise no alarm.
+ */
+export function printFigures(title: string, figures: Figure[], judged = true): void {
   const rows = [
     ['measure', 'goal', 'before', 'after', 'after/before', ''],
     ...figures.map((f) => [
@@ -30,20 +42,31 @@ export function printFigures(title: string, figures: Figure[]): void {
       `≤ ${fmt(f.goal, f.unit)}`,
       fmt(f.before, f.unit),
       fmt(f.after, f.unit),
-      f.before ? `${(f.after / f.before).toFixed(2)}×` : '-',
+      f.before && Number.isFinite(f.after) ? `${(f.after / f.before).toFixed(2)}×` : '-',
       verdict(f),
     ]),
   ]
   const widths = rows[0]!.map((_, c) => Math.max(...rows.map((r) => r[c]!.length)))
   console.log(`\n${title}`)
   for (const r of rows) console.log(r.map((cell, c) => cell.padEnd(widths[c]!)).join('  '))
-  for (const f of figures) {
-    if (f.after <= f.goal * REGRESSION_FACTOR) continue
-    console.log(
-      `REGRESSION: ${f.name} ${fmt(f.after, f.unit)} is ${(f.after / f.goal).toFixed(1)}× its goal of ${fmt(f.goal, f.unit)}`,
-    )
+  if (!judged) return
+  for (const f of figures.filter(regressed)) {
+    const line = missing(f)
+      ? `REGRESSION: ${f.name} was not measured`
+      : `REGRESSION: ${f.name} ${fmt(f.after, f.unit)} is ${(f.after / f.goal).toFixed(2)}× ` +
+        `its goal of ${fmt(f.goal, f.unit)}`
+    console.log(line)
+    alarms.push(line)
     process.exitCode = 1
   }
+}
+
+/** Repeats every regression line once more, last, and says so when there was none. */
+export function printVerdict(): void {
+  console.log('')
+  if (alarms.length === 0)
+    console.log(`no regression: every figure within ${REGRESSION_FACTOR}× its goal`)
+  for (const line of alarms) console.log(line)
 }
 
 export function median(values: number[]): number {

@@ -1,10 +1,15 @@
 import { computed, onUnmounted, reactive, ref, watch } from 'vue'
 import { rowWindow } from '../ui/virtualRows'
 
+/** Rows drawn beyond each edge of the screen, so a scroll finds its next rows drawn already. */
+const SPARE_ROWS = 2
+
 /** What a virtual grid needs to know, given the measured size of its scrolling box. */
 export interface GridShape {
   /** Number of cells, fillers included. */
   cells: number
+  /** Cells with something in them, when fillers follow them; all cells otherwise. */
+  filled?: number
   columns: number
   /** Row height plus the gap below it. */
   rowStep: number
@@ -26,8 +31,31 @@ export function useVirtualGrid(measure: (size: { w: number; h: number }) => Grid
   const size = reactive({ w: 0, h: 0 })
   const scrollTop = ref(0)
   const shape = computed(() => measure(size))
+  const spare = ref(0)
   const window = computed(() =>
-    rowWindow(shape.value.cells, shape.value.columns, shape.value.rowStep, scrollTop.value, size.h),
+    rowWindow(
+      shape.value.cells,
+      shape.value.columns,
+      shape.value.rowStep,
+      scrollTop.value,
+      size.h,
+      spare.value,
+    ),
+  )
+  // The grid's first content is drawn a screenful alone, and the spare rows beyond the screen
+  // once that frame has been painted: they are more than a third of the cells, and nobody sees
+  // them until a scroll, which draws the rows it brings on screen at once in any case.
+  let spareTimer: ReturnType<typeof setTimeout> | undefined
+  let spareFrame = 0
+  watch(
+    () => (shape.value.filled ?? shape.value.cells) > 0,
+    (hasCells) => {
+      if (!hasCells || spareFrame) return
+      spareFrame = requestAnimationFrame(() => {
+        spareTimer = setTimeout(() => (spare.value = SPARE_ROWS))
+      })
+    },
+    { immediate: true },
   )
 
   const readScroll = () => {
@@ -68,6 +96,8 @@ export function useVirtualGrid(measure: (size: { w: number; h: number }) => Grid
     { immediate: true, flush: 'post' },
   )
   onUnmounted(() => {
+    cancelAnimationFrame(spareFrame)
+    clearTimeout(spareTimer)
     el.value?.removeEventListener('scroll', readScroll)
     observer.disconnect()
   })

@@ -64,6 +64,15 @@ describe('card views across floor loads', () => {
     ['the total', { total: 1 }, false],
     ['the bill printed', { billAt: '2026-03-07T11:00:00' }, false],
     ['another cashier', { openedByName: 'Aziz' }, false],
+    ['opened a minute later', { openedAt: '2026-03-07T10:06:00' }, false],
+    ['a line renamed', { lines: [line('Palov', { qty: 2 }), ...table().lines!.slice(1)] }, false],
+    [
+      'a line from another channel',
+      { lines: [line('Osh', { qty: 2, source: 'QR' }), ...table().lines!.slice(1)] },
+      false,
+    ],
+    ['the table renamed', { name: '13' }, false],
+    ['a QR table now', { hasCloud: true }, false],
   ])('%s: view kept is %s', (_, change, kept) => {
     const viewOf = cardViewCache()
     const first = viewOf(table())

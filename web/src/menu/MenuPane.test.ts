@@ -2,6 +2,7 @@ import { mount } from '@vue/test-utils'
 import { afterEach, expect, test } from 'vitest'
 import type { MenuItem } from 'tormo-contract'
 import { appState } from '../state/appState'
+import { spareRowsDrawn } from '../testing/frames'
 import MenuPane from './MenuPane.vue'
 
 // Cards are memoised: these are the changes that must still reach a card on screen.
@@ -23,6 +24,7 @@ test('a card on screen follows pending taps, a changed item, pictures and the la
   const pane = mount(MenuPane, {
     props: { cats: [], items: [item('1', { stopped: true }), item('2')], counts: {} },
   })
+  await spareRowsDrawn()
   const card = (id: string) => pane.findAll('.mc').find((c) => c.text().includes(`Taom ${id}`))!
   expect(card('1').text()).toContain("Yo'q")
 
@@ -50,4 +52,48 @@ test('a picture that changes address loads afresh', async () => {
   await pane.setProps({ items: [item('1', { image: '/b.png' })] })
   expect(pane.find('.mi img').attributes('src')).toBe('/b.png')
   expect(pane.find('.mi').classes()).toContain('loading')
+})
+
+test('a search that moves dishes between places shows each card for its own dish', async () => {
+  const items = [
+    item('1', { name: 'Osh' }),
+    item('2', { name: 'Lagmon', stopped: true }),
+    item('3', { name: 'Manti', image: '/m.png' }),
+    item('4', { name: 'Somsa' }),
+  ]
+  const pane = mount(MenuPane, { props: { cats: [], items, images: true } })
+  await spareRowsDrawn()
+  const cards = () =>
+    pane.findAll('.mc').map((c) => ({
+      name: c.find('.nm').text(),
+      letter: c.find('.letter').exists() ? c.find('.letter').text() : '',
+      stopped: c.classes().includes('stopped'),
+    }))
+  await pane.find('.mc img').trigger('load')
+
+  // "n" finds Lagmon, now in Osh's place, and Manti, a place up.
+  await pane.find('input.field').setValue('n')
+  expect(cards()).toEqual([
+    { name: 'Lagmon', letter: 'L', stopped: true },
+    { name: 'Manti', letter: '', stopped: false },
+  ])
+  // The picture that moved up a place is the one already loaded, not a fresh load.
+  expect(pane.find('.mc img').classes()).toContain('shown')
+
+  await pane.find('input.field').setValue('s')
+  expect(cards()).toEqual([
+    { name: 'Osh', letter: 'O', stopped: false },
+    { name: 'Somsa', letter: 'S', stopped: false },
+  ])
+  await pane.find('.mc').trigger('click')
+  expect(pane.emitted('tap')).toEqual([[items[0]]])
+})
+
+test('the rows beyond the screen follow once the first frame has gone by', async () => {
+  const items = Array.from({ length: 10 }, (_, i) => item(String(i)))
+  const pane = mount(MenuPane, { props: { cats: [], items } })
+  // Unmeasured, the screen holds one row of one card; two spare rows follow it.
+  expect(pane.findAll('.mc')).toHaveLength(1)
+  await spareRowsDrawn()
+  expect(pane.findAll('.mc')).toHaveLength(3)
 })

@@ -23,6 +23,11 @@ export function prepareMenu(menu: Menu | null | undefined): PreparedMenu {
   }
 }
 
+/** The letter a dish's picture box shows while it has no picture. */
+export function initialOf(name: string): string {
+  return name.charAt(0).toUpperCase()
+}
+
 export function modifierGroups(item: MenuItem): ModifierGroup[] {
   return item.groups ?? []
 }
