@@ -33,10 +33,3 @@ export const checkPaneWidth = (width: number) =>
   width > BREAKPOINTS.widePane ? CHECK_PANE.wideWidth : CHECK_PANE.width
 export const pinKeySize = (height: number) =>
   height < BREAKPOINTS.shortWindow ? PIN_KEY.smallSize : PIN_KEY.size
-
-/** The same sizes as CSS lengths, for `v-bind()` in a component's style. */
-export function cssPx<T extends Record<string, number>>(sizes: T): { [K in keyof T]: string } {
-  return Object.fromEntries(Object.entries(sizes).map(([k, v]) => [k, `${v}px`])) as {
-    [K in keyof T]: string
-  }
-}
