@@ -12,7 +12,6 @@
 namespace {
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
@@ -82,10 +81,10 @@ std::pair<result<>, std::string> handshakeAs(const std::string& host, const cert
     asio::co_spawn(
         io,
         [&]() -> asio::awaitable<void> {
-            beast::ssl_stream<beast::tcp_stream> client(io, clientTls);
+            tcp::socket socket(io);
             // A failed connection fails the handshake, which tells.
-            co_await beast::get_lowest_layer(client).socket().async_connect(
-                acceptor.local_endpoint(), noThrow);
+            co_await socket.async_connect(acceptor.local_endpoint(), noThrow);
+            serverStream client(std::move(socket), clientTls);
             outcome = co_await tlsHandshake(client, host);
         },
         asio::detached);
