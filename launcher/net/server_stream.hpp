@@ -35,6 +35,7 @@ class serverStream {
     serverStream& operator=(serverStream&&) noexcept;
     ~serverStream();
 
+    // NOLINTBEGIN(readability-identifier-naming): the names Asio and Beast call a stream by
     executor_type get_executor() { return socket().get_executor(); }
     // The socket under the connection, for what works on the connection itself: its time
     // limits, its end, a look at what waits on it.
@@ -65,12 +66,13 @@ class serverStream {
             },
             token, buffers);
     }
+    // NOLINTEND(readability-identifier-naming)
 
   private:
     // What one TLS record carries at most: pieces smaller than that are gathered into one
     // record, so that a head and a body piece written together (a gathered write) do not each
     // become a record of their own.
-    static constexpr std::size_t recordSize = 16 * 1024;
+    static constexpr std::size_t recordSize = std::size_t{16} * 1024;
 
     // The first piece that holds bytes: a TLS read or write works on one piece at a time.
     template <class Buffer, class Buffers> static Buffer firstPiece(const Buffers& buffers) {
