@@ -9,9 +9,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <memory>
-#include <variant>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -24,8 +22,7 @@ errString failed(std::string_view step, const beast::error_code& ec) {
     return errString{step, ": ", ec.message()};
 }
 
-template <class Stream>
-asio::awaitable<result<httpAnswer>> exchange(Stream& stream, const upstreamTarget& target,
+asio::awaitable<result<httpAnswer>> exchange(serverStream& stream, const upstreamTarget& target,
                                              bodyWanted wanted, const bodyEnough& enough) {
     std::string path = target.rawPath.empty() ? "/" : target.rawPath;
     if (!target.rawQuery.empty())
@@ -61,8 +58,7 @@ asio::awaitable<result<httpAnswer>> get(const upstreamTarget& target, bodyWanted
     auto connected = co_await connectServer(target.host, target.port, tls, limits);
     if (!connected)
         co_return errString{connected.error().text};
-    co_return co_await std::visit(
-        [&](auto& stream) { return exchange(stream, target, wanted, enough); }, connected->stream);
+    co_return co_await exchange(connected->stream, target, wanted, enough);
 }
 
 } // namespace

@@ -136,25 +136,16 @@ connectServer(const std::string& host, const std::string& port, ssl::context* tl
     if (resolveError)
         co_return failed(connectStep::resolving, resolveError, false, named, lookupStep);
 
-    auto executor = co_await asio::this_coro::executor;
-    if (!tls) {
-        connectedServer server{serverStream(std::in_place_type<plainStream>, executor), {}};
-        auto& socket = std::get<plainStream>(server.stream);
-        auto connected = co_await connectAny(socket, endpoints, limits);
-        if (!connected)
-            co_return connected.error();
-        server.address = std::move(*connected);
-        co_return server;
-    }
-    connectedServer server{serverStream(std::in_place_type<tlsStream>, executor, *tls), {}};
-    auto& stream = std::get<tlsStream>(server.stream);
-    auto& socket = boost::beast::get_lowest_layer(stream).socket();
+    // Nothing here sets a time limit on the connection once it is made: the socket is bare.
+    tcp::socket socket(co_await asio::this_coro::executor);
     auto connected = co_await connectAny(socket, endpoints, limits);
     if (!connected)
         co_return connected.error();
-    server.address = std::move(*connected);
-    socketDeadline deadline(socket, limits.tlsHandshake);
-    if (auto secured = co_await tlsHandshake(stream, host); !secured) {
+    if (!tls)
+        co_return connectedServer{serverStream(std::move(socket)), std::move(*connected)};
+    connectedServer server{serverStream(std::move(socket), *tls), std::move(*connected)};
+    socketDeadline deadline(server.stream.socket(), limits.tlsHandshake);
+    if (auto secured = co_await tlsHandshake(server.stream, host); !secured) {
         connectFailure failure{connectStep::tlsHandshake,
                                {},
                                deadline.expired(),

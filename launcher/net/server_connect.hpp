@@ -5,22 +5,14 @@
 // own time limit; a failure says which step failed, where, and why, in one shape for every
 // caller.
 #include "err_string.hpp"
+#include "net/server_stream.hpp"
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <chrono>
 #include <memory>
 #include <string>
-#include <variant>
-
-// A plain connection is the bare socket: nothing here sets a time limit on it once it is made,
-// and Beast's timed stream would do a timer's bookkeeping on every read and write all the same.
-using plainStream = boost::asio::ip::tcp::socket;
-using tlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
-using serverStream = std::variant<plainStream, tlsStream>;
 
 struct connectLimits {
     // Resolving the name, and then each address it gives, is given this long.

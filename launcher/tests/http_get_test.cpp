@@ -2,6 +2,7 @@
 // with its whole body, and no answer says why.
 #include "http_get.hpp"
 #include "net_helpers.hpp"
+#include "support/tls_front.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,39 @@ TEST(HttpGet, NoAnswerSaysWhy) {
         auto answer = httpGet(c.url, 300ms, bodyWanted::yes);
         ASSERT_FALSE(answer) << c.url;
         EXPECT_EQ(answer.error().text.substr(0, c.error.size()), c.error) << c.url;
+    }
+}
+
+TEST(HttpGetTls, AnswersOnlyUnderACertificateItTrusts) {
+    scriptedServer plain([](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nup");
+    });
+    tlsFront front(plain.port());
+    tlsFront otherName(plain.port(), "DNS:pos.example");
+    const std::string url = front.url() + "/healthz";
+    struct {
+        const char* name;
+        const tlsFront& server;
+        std::string trusted; // the file of certificates trusted
+        std::string error;   // how the error starts; empty: an answer
+    } cases[] = {
+        {"its certificate, trusted", front, front.certificateFile(), ""},
+        {"a certificate nobody vouches for", front, "/nonexistent",
+         "Get \"" + url + "\": tls 127.0.0.1: "},
+        {"a trusted certificate for another name", otherName, otherName.certificateFile(),
+         "Get \"" + otherName.url() + "/healthz\": tls 127.0.0.1: "},
+    };
+    for (const auto& c : cases) {
+        trustOnly trust(c.trusted);
+        auto answer = httpGet(c.server.url() + "/healthz", 5s, bodyWanted::yes);
+        if (c.error.empty()) {
+            ASSERT_TRUE(answer) << c.name << ": " << answer.error().text;
+            EXPECT_EQ(answer->status, 200u) << c.name;
+            EXPECT_EQ(answer->body, "up") << c.name;
+        } else {
+            ASSERT_FALSE(answer) << c.name;
+            EXPECT_EQ(answer.error().text.substr(0, c.error.size()), c.error) << c.name;
+        }
     }
 }
 

@@ -134,9 +134,5 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
 }
 
 template asio::awaitable<relayEnd>
-relayAnswer<plainStream>(exchange&, plainStream&, beast::flat_buffer&,
-                         http::response_parser<http::buffer_body>&, watchScope&);
-template asio::awaitable<relayEnd> relayAnswer<tlsStream>(exchange&, tlsStream&,
-                                                          beast::flat_buffer&,
-                                                          http::response_parser<http::buffer_body>&,
-                                                          watchScope&);
+relayAnswer<serverStream>(exchange&, serverStream&, beast::flat_buffer&,
+                          http::response_parser<http::buffer_body>&, watchScope&);

@@ -90,9 +90,7 @@ asio::awaitable<void> proxyRequest(exchange& ex, proxyState& state) {
             }
             connection = std::move(*connected);
         }
-        attemptEnd end = co_await std::visit(
-            [&](auto& upstream) { return exchangeOn(ex, *connection, upstream, *out, retries); },
-            connection->stream);
+        attemptEnd end = co_await exchangeOn(ex, *connection, connection->stream, *out, retries);
         if (!end.failure) {
             if (end.reusable)
                 state.pool.give(std::move(connection));

@@ -136,10 +136,7 @@ template <class Stream> const boost::system::error_code& requestSending<Stream>:
     return state_->error;
 }
 
-template class requestSending<plainStream>;
-template class requestSending<tlsStream>;
+template class requestSending<serverStream>;
 
 template asio::awaitable<boost::system::error_code>
-sendRequest<plainStream>(exchange&, plainStream&, outgoing&, bool&);
-template asio::awaitable<boost::system::error_code> sendRequest<tlsStream>(exchange&, tlsStream&,
-                                                                           outgoing&, bool&);
+sendRequest<serverStream>(exchange&, serverStream&, outgoing&, bool&);

@@ -114,5 +114,4 @@ asio::awaitable<void> tunnel(exchange& ex, Stream& upstream, beast::flat_buffer&
         co_await bothDone.async_wait(noThrow);
 }
 
-template asio::awaitable<void> tunnel<plainStream>(exchange&, plainStream&, beast::flat_buffer&);
-template asio::awaitable<void> tunnel<tlsStream>(exchange&, tlsStream&, beast::flat_buffer&);
+template asio::awaitable<void> tunnel<serverStream>(exchange&, serverStream&, beast::flat_buffer&);

@@ -5,19 +5,17 @@
 #include "net/server_connect.hpp"
 #include "ui/exchange.hpp"
 
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/ssl.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <utility>
-#include <variant>
 
 namespace ssl = asio::ssl;
 
-// The socket under any of the streams the proxy relays between.
+// The socket under either of the streams the proxy relays between.
 inline tcp::socket& rawSocket(tcp::socket& stream) {
     return stream;
 }
-inline tcp::socket& rawSocket(tlsStream& stream) {
-    return beast::get_lowest_layer(stream).socket();
+inline tcp::socket& rawSocket(serverStream& stream) {
+    return stream.socket();
 }
 
 struct upstreamConnection {
@@ -29,7 +27,5 @@ struct upstreamConnection {
     bool reused = false;
     std::string address; // the POS server's address as connected, "host:port", for the log
 
-    tcp::socket& socket() {
-        return std::visit([](auto& s) -> tcp::socket& { return rawSocket(s); }, stream);
-    }
+    tcp::socket& socket() { return stream.socket(); }
 };

@@ -147,8 +147,6 @@ asio::awaitable<attemptEnd> exchangeOn(exchange& ex, upstreamConnection& connect
     co_return attemptEnd{std::nullopt, relayed.reusable && !sendError && !answeredEarly};
 }
 
-template asio::awaitable<attemptEnd> exchangeOn<plainStream>(exchange&, upstreamConnection&,
-                                                             plainStream&, outgoing&,
-                                                             const retryPolicy&);
-template asio::awaitable<attemptEnd>
-exchangeOn<tlsStream>(exchange&, upstreamConnection&, tlsStream&, outgoing&, const retryPolicy&);
+template asio::awaitable<attemptEnd> exchangeOn<serverStream>(exchange&, upstreamConnection&,
+                                                              serverStream&, outgoing&,
+                                                              const retryPolicy&);
