@@ -59,10 +59,14 @@ void connectionPool::clear() {
 }
 
 void connectionPool::watch(idleConnection& idle) {
-    // Waiting for the socket to become readable holds no buffer. Nothing is due on an idle
-    // connection: whatever comes (its end, a reset, bytes) makes it useless.
-    idle.connection->socket().async_wait(
-        tcp::socket::wait_read, [self = self_, id = idle.id](const boost::system::error_code& ec) {
+    // Nothing is due on an idle connection: whatever comes (its end, a reset, bytes) makes it
+    // useless. The watch peeks at one byte into a scratch byte of the thread, so it holds no
+    // buffer; unlike a wait for readiness it changes nothing of the socket's registration with
+    // the system, which would cost a system call on every call the connection carries.
+    static thread_local char probe = 0;
+    idle.connection->socket().async_receive(
+        asio::buffer(&probe, 1), tcp::socket::message_peek,
+        [self = self_, id = idle.id](const boost::system::error_code& ec, std::size_t) {
             if (ec == asio::error::operation_aborted || *self == nullptr)
                 return; // taken for a call, closed, or the pool is gone
             (*self)->drop(id);
