@@ -26,10 +26,13 @@ connectionPool::~connectionPool() {
 std::unique_ptr<upstreamConnection> connectionPool::take() {
     closeIdle();
     while (!idle_.empty()) {
+        const bool watched = idle_.back().watched;
         auto connection = std::move(idle_.back().connection);
         idle_.pop_back();
-        boost::system::error_code ignored;
-        connection->socket().cancel(ignored); // its watch ends: the call reads it now
+        if (watched) {
+            boost::system::error_code ignored;
+            connection->socket().cancel(ignored); // its watch ends: the call reads it now
+        }
         if (nothingUnread(*connection)) {
             connection->reused = true;
             return connection;
@@ -47,11 +50,30 @@ void connectionPool::give(std::unique_ptr<upstreamConnection> connection) {
         idle_.pop_front();
     auto executor = connection->socket().get_executor();
     idle_.push_back({std::move(connection), clock::now(), nextId_++});
-    watch(idle_.back());
+    schedule(executor);
     armSweep(executor);
 }
 
+void connectionPool::startLate() {
+    // The connections back for a tick or more are watched now; those just back, at the next tick.
+    const auto backBefore = clock::now() - std::chrono::milliseconds(5);
+    bool later = false;
+    for (auto& idle : idle_) {
+        if (idle.watched)
+            continue;
+        if (idle.since > backBefore) {
+            later = true;
+            continue;
+        }
+        idle.watched = true;
+        watch(idle);
+    }
+    if (later && !idle_.empty())
+        schedule(idle_.front().connection->socket().get_executor());
+}
+
 void connectionPool::clear() {
+    cancel();
     idle_.clear();
     if (sweep_)
         sweep_->cancel();
