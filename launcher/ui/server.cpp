@@ -486,7 +486,10 @@ struct uiServer::running {
     // Declared first, destroyed last: the connections' tasks still refer to the state while the
     // context destroys them.
     std::unique_ptr<serverState> state;
-    asio::io_context context{1};
+    // One thread runs it and only that thread touches its sockets (stopping posts to it), so the
+    // reactor needs no lock around each socket's operations: a lock and an unlock less per read
+    // and write.
+    asio::io_context context{BOOST_ASIO_CONCURRENCY_HINT_UNSAFE_IO};
     std::thread thread;
     std::promise<void> runReturned;
     std::future<void> ended = runReturned.get_future(); // ready once the last task has ended
