@@ -2,6 +2,7 @@
 
 #include "net/http_read.hpp"
 #include "ui/proxy/answer_head.hpp"
+#include "ui/proxy/head_text.hpp"
 #include "ui/proxy/piece_buffer.hpp"
 
 namespace {
@@ -44,6 +45,50 @@ std::size_t nextReadRoom(const beast::flat_buffer& buffer, std::size_t lastRoom)
     return buffer.size() >= std::max(lastRoom, small) / 2 ? pieceBuffer::size() : 0;
 }
 
+// Whether the answer's whole body came with its head: a length the page is told as it is, and
+// all of it read already (the station's small JSON answers).
+bool wholeBodyRead(const answerParser& parser, const beast::flat_buffer& buffer) {
+    constexpr std::size_t largestInOneWrite = std::size_t{64} * 1024;
+    const auto length = parser.content_length();
+    return !parser.chunked() && length && *length <= buffer.size() && *length <= largestInOneWrite;
+}
+
+// The common answer, a head without a body or with the whole body read: head and body leave in
+// one write of our own bytes, the body parsed straight in after the head.
+asio::awaitable<relayEnd> relayWhole(exchange& ex, beast::flat_buffer& upstreamBuffer,
+                                     answerParser& parser, bool noBody, watchScope& watch) {
+    auto& response = parser.get();
+    const std::size_t length = noBody ? 0 : static_cast<std::size_t>(*parser.content_length());
+    std::string bytes;
+    bytes.reserve(512 + length);
+    headText::append(bytes, response);
+    if (!noBody) {
+        const std::size_t headSize = bytes.size();
+        bytes.resize(headSize + length);
+        response.body().data = bytes.data() + headSize;
+        response.body().size = length;
+        beast::error_code ec;
+        upstreamBuffer.consume(httpRead::putSafely(parser, upstreamBuffer.data(), ec));
+        if ((ec && ec != http::error::need_buffer) || !parser.is_done()) {
+            // Not what its length said: the page gets the head and a cut, as for any answer that
+            // breaks off.
+            ex.keepAlive = false;
+            bytes.resize(headSize);
+            co_await asio::async_write(ex.stream, asio::buffer(bytes), noThrow);
+            cutAfterStart(ex);
+            co_return relayEnd{false, upstreamFailure{reasonOf(ec), failStep::relaying}};
+        }
+    }
+    if (parser.is_done())
+        watch.disarm();
+    auto [writeError, w] = co_await asio::async_write(ex.stream, asio::buffer(bytes), noThrow);
+    if (writeError) {
+        ex.keepAlive = false; // the page went away
+        co_return relayEnd{};
+    }
+    co_return relayEnd{parser.is_done() && parser.keep_alive(), std::nullopt};
+}
+
 } // namespace
 
 template <class Stream>
@@ -58,17 +103,10 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         !prepareRelayedHead(response, parser, ex.request().version(),
                             ex.request().method() == http::verb::head, ex.keepAlive);
 
+    if (noBody || wholeBodyRead(parser, upstreamBuffer))
+        co_return co_await relayWhole(ex, upstreamBuffer, parser, noBody, watch);
+
     http::response_serializer<http::buffer_body> serializer(response);
-    if (noBody) {
-        if (parser.is_done())
-            watch.disarm();
-        response.body().data = nullptr;
-        response.body().more = false;
-        auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
-        if (headerError)
-            ex.keepAlive = false;
-        co_return relayEnd{!headerError && parser.is_done() && parser.keep_alive(), std::nullopt};
-    }
 
     // When body bytes came with the head (a small answer), head and body leave in one write;
     // otherwise the head goes at once, so that an event stream's page sees it without delay.
