@@ -4,6 +4,7 @@
 #include "ui/proxy/answer_head.hpp"
 #include "ui/proxy/head_text.hpp"
 #include "ui/proxy/piece_buffer.hpp"
+#include "ui/proxy/send_at_once.hpp"
 
 #include <array>
 #include <charconv>
@@ -87,8 +88,7 @@ asio::awaitable<relayEnd> relayWhole(exchange& ex, beast::flat_buffer& upstreamB
     }
     if (parser.is_done())
         watch.disarm();
-    auto [writeError, w] = co_await asio::async_write(ex.stream, asio::buffer(bytes), noThrow);
-    if (writeError) {
+    if (co_await sendAtOnce::write(ex.stream, asio::buffer(bytes))) {
         ex.keepAlive = false; // the page went away
         co_return relayEnd{};
     }
@@ -161,8 +161,9 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         const std::array<asio::const_buffer, 4> pieces{
             asio::buffer(head), asio::buffer(sizeLine.data(), sizeLength),
             asio::buffer(piece.data(), got), asio::buffer("\r\n", chunked ? 2 : 0)};
-        auto [writeError, w] = co_await asio::async_write(ex.stream, pieces, noThrow);
-        if (writeError) {
+        // Sent before the next read: the piece goes back at once, so that streams that get
+        // their events together do not hold a relay buffer each.
+        if (co_await sendAtOnce::write(ex.stream, pieces)) {
             ex.keepAlive = false; // the page went away
             co_return relayEnd{};
         }

@@ -3,8 +3,10 @@
 #include "net/http_read.hpp"
 #include "ui/proxy/head_text.hpp"
 #include "ui/proxy/piece_buffer.hpp"
+#include "ui/proxy/send_at_once.hpp"
 
 #include <boost/asio/bind_cancellation_slot.hpp>
+#include <type_traits>
 
 namespace {
 
@@ -28,8 +30,12 @@ asio::awaitable<boost::system::error_code> sendRequest(exchange& ex, Stream& ups
         std::string head;
         head.reserve(512);
         headText::append(head, out.message);
-        auto [ec, n] = co_await asio::async_write(upstream, asio::buffer(head), noThrow);
-        co_return ec;
+        if constexpr (std::is_same_v<Stream, tcp::socket>) {
+            co_return co_await sendAtOnce::write(upstream, asio::buffer(head));
+        } else {
+            auto [ec, n] = co_await asio::async_write(upstream, asio::buffer(head), noThrow);
+            co_return ec;
+        }
     }
     http::request_serializer<http::buffer_body> serializer(out.message);
     out.message.body().data = nullptr;
