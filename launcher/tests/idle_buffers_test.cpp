@@ -55,12 +55,26 @@ TEST(IdleBuffers, AKeepAliveConnectionWaitingForItsNextRequestHoldsNone) {
     ASSERT_TRUE(slow.readUntil("204 No Content"));
     EXPECT_TRUE(eventually([] { return pageBufferBytes() == 0; })) << pageBufferBytes();
 
-    // The waiting connections still serve their next request.
-    for (auto& page : open) {
-        const std::size_t from = page->received().size();
-        page->send("GET /api/ping HTTP/1.1\r\n" + host + "\r\n");
-        EXPECT_TRUE(page->readUntil("{\"ok\":true}", 5s, from));
+    // The waiting connections still serve their next request, also one that comes in two
+    // pieces: the first wakes the connection, the rest is read by the task it started.
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        auto& page = *open[i];
+        const std::size_t from = page.received().size();
+        const std::string next = "GET /api/ping HTTP/1.1\r\n" + host + "\r\n";
+        if (i % 2 == 0) {
+            page.send(next);
+        } else {
+            ASSERT_TRUE(eventually([] { return pageBufferBytes() == 0; }));
+            page.send(next.substr(0, 20));
+            EXPECT_TRUE(eventually([] { return pageBufferBytes() > 0; }));
+            page.send(next.substr(20));
+        }
+        EXPECT_TRUE(page.readUntil("{\"ok\":true}", 5s, from)) << i << ": " << page.received();
     }
+
+    // A waiting connection the page ends is ended here too, its end seen by the wait itself.
+    open.front()->shutdownWrite();
+    EXPECT_TRUE(open.front()->readToClose(5s));
 }
 
 TEST(IdleBuffers, AnEventStreamBetweenTwoEventsHoldsNoRelayBuffer) {

@@ -1,9 +1,73 @@
 #include "net/header_tokens.hpp"
+#include "ui/proxy/head_text.hpp"
 #include "ui/proxy/proxy_rules.hpp"
 
+#include <boost/beast/core/buffers_range.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/serializer.hpp>
 #include <gtest/gtest.h>
 
 namespace {
+
+namespace http = boost::beast::http;
+
+// The head as Beast's serializer writes it.
+template <bool isRequest>
+std::string serializedHead(http::message<isRequest, http::empty_body>& m) {
+    http::serializer<isRequest, http::empty_body> serializer(m);
+    serializer.split(true);
+    std::string out;
+    boost::beast::error_code ec;
+    while (!serializer.is_header_done() && !ec) {
+        serializer.next(ec, [&](boost::beast::error_code&, const auto& buffers) {
+            for (auto buffer : boost::beast::buffers_range_ref(buffers))
+                out.append(static_cast<const char*>(buffer.data()), buffer.size());
+            serializer.consume(boost::beast::buffer_bytes(buffers));
+        });
+    }
+    return out;
+}
+
+TEST(ProxyRules, HeadsWrittenInOneWriteAreTheBytesBeastWouldWrite) {
+    const std::pair<const char*, const char*> fields[] = {
+        {"Host", "pos.lan:8080"}, {"X-Custom", "a, b"}, {"accept", ""}, {"Cookie", "s=1; t=2"}};
+    struct {
+        const char* method;
+        const char* target;
+        unsigned version;
+    } requests[] = {{"GET", "/api/tables/12?x=1", 11},
+                    {"PURGE", "/api/cache", 11},
+                    {"DELETE", "/", 10},
+                    {"GET", "", 11}};
+    for (const auto& c : requests) {
+        http::request<http::empty_body> request;
+        request.method_string(c.method);
+        request.target(c.target);
+        request.version(c.version);
+        for (const auto& [name, value] : fields)
+            request.insert(name, value);
+        std::string ours;
+        headText::append(ours, request);
+        EXPECT_EQ(ours, serializedHead(request)) << c.method << " " << c.target;
+    }
+    struct {
+        unsigned status;
+        const char* reason;
+        unsigned version;
+    } answers[] = {{200, "", 11}, {404, "", 10}, {200, "Fine", 11}, {299, "", 11}, {599, "", 11}};
+    for (const auto& c : answers) {
+        http::response<http::empty_body> answer;
+        answer.result(c.status);
+        answer.reason(c.reason);
+        answer.version(c.version);
+        for (const auto& [name, value] : fields)
+            answer.insert(name, value);
+        answer.content_length(39);
+        std::string ours;
+        headText::append(ours, answer);
+        EXPECT_EQ(ours, serializedHead(answer)) << c.status << " " << c.reason;
+    }
+}
 
 TEST(ProxyRules, PathsJoinWithExactlyOneSlashInTheirEscapedForms) {
     struct {

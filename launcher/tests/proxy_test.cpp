@@ -215,7 +215,13 @@ TEST(Proxy, EventsArriveOneByOneWhateverTheUpstreamFraming) {
             next.open();
         }
         EXPECT_TRUE(page.readToClose());
-        EXPECT_EQ(page.received().substr(page.received().size() - 5), "0\r\n\r\n") << framing;
+        // Each event is one chunk of its own size, then the last chunk, whatever came in.
+        std::string body;
+        for (int i = 1; i <= 3; ++i)
+            body += chunk("data: {\"kind\":\"table\",\"id\":\"" + std::to_string(i) + "\"}\n\n");
+        body += "0\r\n\r\n";
+        const std::string& received = page.received();
+        EXPECT_EQ(received.substr(received.find("\r\n\r\n") + 4), body) << framing;
     }
 }
 

@@ -20,6 +20,7 @@
 #include <future>
 #include <list>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -231,32 +232,26 @@ asio::awaitable<void> closeGently(tcp::socket& socket) {
 // Below 1 KiB the C library serves it from its quick lists of small blocks.
 constexpr std::size_t firstRead = 960;
 
-// Reads the first bytes of the page's next request. While the page is quiet no buffer is held
-// for it, as web servers do for idle keep-alive connections: the buffer is let go and the wait
-// needs none. A read that finds bytes at once costs no more than Beast's own would.
-asio::awaitable<beast::error_code> awaitRequest(tcp::socket& socket, pageBuffer& buffer,
-                                                std::list<tcp::socket*>& idle) {
+enum class nextRequest { arrived, notYet, failed };
+
+// Reads the first bytes of the page's next request if they are there already, without waiting.
+// When they are not, the buffer is let go: a quiet connection holds none.
+nextRequest receiveWaiting(tcp::socket& socket, pageBuffer& buffer) {
     if (buffer.size() > 0)
-        co_return beast::error_code{}; // the next request came with the last one
-    for (;;) {
-        beast::error_code ec;
-        if (!socket.non_blocking())
-            socket.non_blocking(true, ec);
-        if (ec)
-            co_return ec;
-        std::size_t n = socket.receive(buffer.prepare(firstRead), 0, ec);
-        if (!ec) {
-            buffer.commit(n);
-            co_return ec;
-        }
-        buffer.shrink_to_fit(); // empty: its memory goes back
-        if (ec != asio::error::would_block && ec != asio::error::try_again)
-            co_return ec;
-        idleConnection waiting(idle, socket);
-        auto [waitError] = co_await socket.async_wait(tcp::socket::wait_read, noThrow);
-        if (waitError)
-            co_return waitError;
+        return nextRequest::arrived; // the next request came with the last one
+    beast::error_code ec;
+    if (!socket.non_blocking())
+        socket.non_blocking(true, ec);
+    if (ec)
+        return nextRequest::failed;
+    std::size_t n = socket.receive(buffer.prepare(firstRead), 0, ec);
+    if (!ec) {
+        buffer.commit(n);
+        return nextRequest::arrived;
     }
+    buffer.shrink_to_fit(); // empty: its memory goes back
+    return ec == asio::error::would_block || ec == asio::error::try_again ? nextRequest::notYet
+                                                                          : nextRequest::failed;
 }
 
 // Reads until the whole request head has been parsed, as httpRead::readHeader does, with the
@@ -352,21 +347,73 @@ asio::awaitable<bool> serveRequest(tcp::socket& stream, pageBuffer& buffer,
     co_return parser.is_done() || co_await discardBody(ex);
 }
 
-// One connection of the page: its requests one after the other. Between two of them the
-// connection holds only its socket and this frame.
-asio::awaitable<void> serveConnection(tcp::socket socket, serverState& state) {
+// One connection of the page, from its accept to its close. While it waits for the page's next
+// request it is only this: no task, no frame, no buffer, as web servers keep idle keep-alive
+// connections. A task serves it while requests come.
+struct pageConnection {
+    pageConnection(tcp::socket accepted, const tcp::endpoint& from, serverState& state)
+        : socket(std::move(accepted)), peer(from), listed(state, socket) {}
+    tcp::socket socket;
+    tcp::endpoint peer;
+    openConnection listed;
+    std::optional<idleConnection> waiting; // on the idle list while it waits
+    pageBuffer buffer;
+};
+
+void awaitRequest(std::unique_ptr<pageConnection> connection, serverState& state);
+
+// Serves the page's requests one after the other while each comes at once; when the page goes
+// quiet the task ends and the connection waits without one.
+asio::awaitable<void> serveRequests(std::unique_ptr<pageConnection> connection,
+                                    serverState& state) {
+    auto& c = *connection;
+    for (;;) {
+        switch (receiveWaiting(c.socket, c.buffer)) {
+        case nextRequest::notYet:
+            awaitRequest(std::move(connection), state);
+            co_return;
+        case nextRequest::arrived:
+            if (co_await serveRequest(c.socket, c.buffer, c.peer, state))
+                continue;
+            break;
+        case nextRequest::failed:
+            break;
+        }
+        break;
+    }
+    c.buffer.clear();
+    shrinkBuffer(c.buffer, c.socket, state);
+    co_await closeGently(c.socket);
+}
+
+// Waits for the page's next request with a plain completion, and starts a task for it when its
+// first bytes arrive (or the connection ends: the task sees how). The wait peeks at one byte
+// into a scratch byte of the thread, so it holds no buffer of its own; unlike a wait for
+// readiness it needs no change of the socket's registration with the system.
+void awaitRequest(std::unique_ptr<pageConnection> connection, serverState& state) {
+    static thread_local char probe = 0;
+    auto& socket = connection->socket;
+    connection->waiting.emplace(state.idle, socket);
+    socket.async_receive(
+        asio::buffer(&probe, 1), tcp::socket::message_peek,
+        [connection = std::move(connection), &state](const beast::error_code& ec,
+                                                     std::size_t) mutable {
+            connection->waiting.reset();
+            if (ec == asio::error::operation_aborted && !connection->socket.is_open())
+                return; // closed for a new connection, or the server stops: nothing to end gently
+            auto executor = connection->socket.get_executor();
+            asio::co_spawn(executor, serveRequests(std::move(connection), state), asio::detached);
+        });
+}
+
+void startConnection(tcp::socket socket, serverState& state) {
     beast::error_code peerError;
     tcp::endpoint peer = socket.remote_endpoint(peerError);
     if (peerError)
-        co_return; // gone before we looked
-    openConnection listed(state, socket);
-    pageBuffer buffer;
-    while (!co_await awaitRequest(socket, buffer, state.idle) &&
-           co_await serveRequest(socket, buffer, peer, state)) {
-    }
-    buffer.clear();
-    shrinkBuffer(buffer, socket, state);
-    co_await closeGently(socket);
+        return; // gone before we looked
+    auto executor = socket.get_executor();
+    auto connection = std::make_unique<pageConnection>(std::move(socket), peer, state);
+    asio::co_spawn(executor, serveRequests(std::move(connection), state), asio::detached);
 }
 
 bool outOfDescriptors(const boost::system::error_code& ec) {
@@ -429,7 +476,7 @@ asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
         if (state.open.size() >= state.connectionCap)
             closeLongestIdle(state);
         socket.set_option(tcp::no_delay(true), ec);
-        asio::co_spawn(executor, serveConnection(std::move(socket), state), asio::detached);
+        startConnection(std::move(socket), state);
     }
 }
 
@@ -439,7 +486,10 @@ struct uiServer::running {
     // Declared first, destroyed last: the connections' tasks still refer to the state while the
     // context destroys them.
     std::unique_ptr<serverState> state;
-    asio::io_context context{1};
+    // One thread runs it and only that thread touches its sockets (stopping posts to it), so the
+    // reactor needs no lock around each socket's operations: a lock and an unlock less per read
+    // and write.
+    asio::io_context context{BOOST_ASIO_CONCURRENCY_HINT_UNSAFE_IO};
     std::thread thread;
     std::promise<void> runReturned;
     std::future<void> ended = runReturned.get_future(); // ready once the last task has ended

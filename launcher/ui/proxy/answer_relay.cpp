@@ -2,7 +2,12 @@
 
 #include "net/http_read.hpp"
 #include "ui/proxy/answer_head.hpp"
+#include "ui/proxy/head_text.hpp"
 #include "ui/proxy/piece_buffer.hpp"
+#include "ui/proxy/send_at_once.hpp"
+
+#include <array>
+#include <charconv>
 
 namespace {
 
@@ -16,23 +21,26 @@ void cutAfterStart(exchange& ex) {
 }
 
 // The POS server's answer broke off after it had begun. Unless the page has gone already, it is
-// cut, its head sent first when nothing has reached it yet.
-asio::awaitable<relayEnd> breakOff(exchange& ex, http::response<http::buffer_body>& response,
-                                   http::response_serializer<http::buffer_body>& serializer,
-                                   bool headSent, bool pageGone,
+// cut, its head sent first when nothing has reached it yet (`head` still holds it).
+asio::awaitable<relayEnd> breakOff(exchange& ex, const std::string& head, bool pageGone,
                                    const boost::system::error_code& ec) {
     ex.keepAlive = false;
     upstreamFailure failure{reasonOf(ec), failStep::relaying};
     failure.pageSide = pageGone;
     if (pageGone)
         co_return relayEnd{false, failure};
-    if (!headSent) {
-        response.body().data = nullptr;
-        response.body().more = true;
-        co_await http::async_write_header(ex.stream, serializer, noThrow);
-    }
+    if (!head.empty())
+        co_await asio::async_write(ex.stream, asio::buffer(head), noThrow);
     cutAfterStart(ex);
     co_return relayEnd{false, failure};
+}
+
+// The line that opens a chunk of `size` bytes, as Beast writes it: the size in lower-case hex.
+std::size_t chunkSizeLine(std::size_t size, std::array<char, 20>& line) {
+    auto [end, ec] = std::to_chars(line.data(), line.data() + line.size() - 2, size, 16);
+    end[0] = '\r';
+    end[1] = '\n';
+    return static_cast<std::size_t>(end + 2 - line.data());
 }
 
 // What the next read of the answer asks for, from the body bytes the last read left waiting. While
@@ -44,6 +52,49 @@ std::size_t nextReadRoom(const beast::flat_buffer& buffer, std::size_t lastRoom)
     return buffer.size() >= std::max(lastRoom, small) / 2 ? pieceBuffer::size() : 0;
 }
 
+// Whether the answer's whole body came with its head: a length the page is told as it is, and
+// all of it read already (the station's small JSON answers).
+bool wholeBodyRead(const answerParser& parser, const beast::flat_buffer& buffer) {
+    constexpr std::size_t largestInOneWrite = std::size_t{64} * 1024;
+    const auto length = parser.content_length();
+    return !parser.chunked() && length && *length <= buffer.size() && *length <= largestInOneWrite;
+}
+
+// The common answer, a head without a body or with the whole body read: head and body leave in
+// one write of our own bytes, the body parsed straight in after the head.
+asio::awaitable<relayEnd> relayWhole(exchange& ex, beast::flat_buffer& upstreamBuffer,
+                                     answerParser& parser, bool noBody, watchScope& watch) {
+    auto& response = parser.get();
+    const std::size_t length = noBody ? 0 : static_cast<std::size_t>(*parser.content_length());
+    std::string bytes;
+    bytes.reserve(512 + length);
+    headText::append(bytes, response);
+    if (!noBody) {
+        const std::size_t headSize = bytes.size();
+        bytes.resize(headSize + length);
+        response.body().data = bytes.data() + headSize;
+        response.body().size = length;
+        beast::error_code ec;
+        upstreamBuffer.consume(httpRead::putSafely(parser, upstreamBuffer.data(), ec));
+        if ((ec && ec != http::error::need_buffer) || !parser.is_done()) {
+            // Not what its length said: the page gets the head and a cut, as for any answer that
+            // breaks off.
+            ex.keepAlive = false;
+            bytes.resize(headSize);
+            co_await asio::async_write(ex.stream, asio::buffer(bytes), noThrow);
+            cutAfterStart(ex);
+            co_return relayEnd{false, upstreamFailure{reasonOf(ec), failStep::relaying}};
+        }
+    }
+    if (parser.is_done())
+        watch.disarm();
+    if (co_await sendAtOnce::write(ex.stream, asio::buffer(bytes))) {
+        ex.keepAlive = false; // the page went away
+        co_return relayEnd{};
+    }
+    co_return relayEnd{parser.is_done() && parser.keep_alive(), std::nullopt};
+}
+
 } // namespace
 
 template <class Stream>
@@ -52,36 +103,30 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
             http::response_parser<http::buffer_body>& parser, watchScope& watch) {
     // The answer goes to the page as the parser holds it, less what is not the page's: no copy
     // of its headers. The parser keeps the body's framing apart from the fields, and it writes
-    // body pieces to where the loop below points it, between the serializer's writes.
+    // body pieces to where the loop below points it, between the writes to the page.
     auto& response = parser.get();
     const bool noBody =
         !prepareRelayedHead(response, parser, ex.request().version(),
                             ex.request().method() == http::verb::head, ex.keepAlive);
 
-    http::response_serializer<http::buffer_body> serializer(response);
-    if (noBody) {
-        if (parser.is_done())
-            watch.disarm();
-        response.body().data = nullptr;
-        response.body().more = false;
-        auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
-        if (headerError)
-            ex.keepAlive = false;
-        co_return relayEnd{!headerError && parser.is_done() && parser.keep_alive(), std::nullopt};
-    }
+    if (noBody || wholeBodyRead(parser, upstreamBuffer))
+        co_return co_await relayWhole(ex, upstreamBuffer, parser, noBody, watch);
+
+    // The body goes on in the page's framing: chunks when its head says so (the POS server's
+    // chunks, or a body that ends with its connection), else the bytes as they come.
+    const bool chunked = response.chunked();
+    std::string head; // until sent
+    headText::append(head, response);
 
     // When body bytes came with the head (a small answer), head and body leave in one write;
     // otherwise the head goes at once, so that an event stream's page sees it without delay.
-    bool headSent = false;
     if (upstreamBuffer.size() == 0) {
-        response.body().data = nullptr;
-        response.body().more = true;
-        auto [headerError, h] = co_await http::async_write_header(ex.stream, serializer, noThrow);
+        auto [headerError, h] = co_await asio::async_write(ex.stream, asio::buffer(head), noThrow);
         if (headerError) {
             ex.keepAlive = false;
             co_return relayEnd{};
         }
-        headSent = true;
+        head = std::string{};
     }
     // A relay buffer is lent only while body bytes wait to be passed on: an event stream
     // between two events holds none. Without one, the parser reads what arrives (however
@@ -96,8 +141,7 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
             upstreamBuffer.shrink_to_fit();
         auto [readError, r] = co_await httpRead::readSome(upstream, upstreamBuffer, parser, room);
         if (readError && readError != http::error::need_buffer)
-            co_return co_await breakOff(ex, response, serializer, headSent, watch.pageGone(),
-                                        readError);
+            co_return co_await breakOff(ex, head, watch.pageGone(), readError);
         if (readError != http::error::need_buffer)
             continue;
         room = nextReadRoom(upstreamBuffer, room);
@@ -106,30 +150,36 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
         parser.get().body().size = pieceBuffer::size();
         auto [parseError, p] = co_await httpRead::readSome(upstream, upstreamBuffer, parser);
         if (parseError && parseError != http::error::need_buffer)
-            co_return co_await breakOff(ex, response, serializer, headSent, watch.pageGone(),
-                                        parseError);
+            co_return co_await breakOff(ex, head, watch.pageGone(), parseError);
         if (parser.is_done())
             watch.disarm();
         std::size_t got = pieceBuffer::size() - parser.get().body().size;
         if (got == 0)
-            continue; // an empty piece would end a chunked body early
-        response.body().data = piece.data();
-        response.body().size = got;
-        response.body().more = true;
-        auto [writeError, w] = co_await http::async_write(ex.stream, serializer, noThrow);
-        if (writeError && writeError != http::error::need_buffer) {
+            continue; // an empty chunk would end the body early
+        std::array<char, 20> sizeLine{};
+        const std::size_t sizeLength = chunked ? chunkSizeLine(got, sizeLine) : 0;
+        const std::array<asio::const_buffer, 4> pieces{
+            asio::buffer(head), asio::buffer(sizeLine.data(), sizeLength),
+            asio::buffer(piece.data(), got), asio::buffer("\r\n", chunked ? 2 : 0)};
+        // Sent before the next read: the piece goes back at once, so that streams that get
+        // their events together do not hold a relay buffer each.
+        if (co_await sendAtOnce::write(ex.stream, pieces)) {
             ex.keepAlive = false; // the page went away
             co_return relayEnd{};
         }
-        headSent = true;
+        if (!head.empty())
+            head = std::string{};
     }
     watch.disarm();
-    response.body().data = nullptr;
-    response.body().size = 0;
-    response.body().more = false;
-    auto [endError, e] = co_await http::async_write(ex.stream, serializer, noThrow);
-    if (endError)
-        ex.keepAlive = false;
+    // The last chunk, without trailers; a body of known length has ended with its last byte.
+    // (The head is still here only when the body had no byte at all.)
+    const std::array<asio::const_buffer, 2> end{asio::buffer(head),
+                                                asio::buffer("0\r\n\r\n", chunked ? 5 : 0)};
+    if (asio::buffer_size(end) > 0) {
+        auto [endError, e] = co_await asio::async_write(ex.stream, end, noThrow);
+        if (endError)
+            ex.keepAlive = false;
+    }
     co_return relayEnd{parser.keep_alive(), std::nullopt};
 }
 

@@ -26,10 +26,13 @@ connectionPool::~connectionPool() {
 std::unique_ptr<upstreamConnection> connectionPool::take() {
     closeIdle();
     while (!idle_.empty()) {
+        const bool watched = idle_.back().watched;
         auto connection = std::move(idle_.back().connection);
         idle_.pop_back();
-        boost::system::error_code ignored;
-        connection->socket().cancel(ignored); // its watch ends: the call reads it now
+        if (watched) {
+            boost::system::error_code ignored;
+            connection->socket().cancel(ignored); // its watch ends: the call reads it now
+        }
         if (nothingUnread(*connection)) {
             connection->reused = true;
             return connection;
@@ -47,11 +50,30 @@ void connectionPool::give(std::unique_ptr<upstreamConnection> connection) {
         idle_.pop_front();
     auto executor = connection->socket().get_executor();
     idle_.push_back({std::move(connection), clock::now(), nextId_++});
-    watch(idle_.back());
+    schedule(executor);
     armSweep(executor);
 }
 
+void connectionPool::startLate() {
+    // The connections back for a tick or more are watched now; those just back, at the next tick.
+    const auto backBefore = clock::now() - std::chrono::milliseconds(5);
+    bool later = false;
+    for (auto& idle : idle_) {
+        if (idle.watched)
+            continue;
+        if (idle.since > backBefore) {
+            later = true;
+            continue;
+        }
+        idle.watched = true;
+        watch(idle);
+    }
+    if (later && !idle_.empty())
+        schedule(idle_.front().connection->socket().get_executor());
+}
+
 void connectionPool::clear() {
+    cancel();
     idle_.clear();
     if (sweep_)
         sweep_->cancel();
@@ -59,10 +81,14 @@ void connectionPool::clear() {
 }
 
 void connectionPool::watch(idleConnection& idle) {
-    // Waiting for the socket to become readable holds no buffer. Nothing is due on an idle
-    // connection: whatever comes (its end, a reset, bytes) makes it useless.
-    idle.connection->socket().async_wait(
-        tcp::socket::wait_read, [self = self_, id = idle.id](const boost::system::error_code& ec) {
+    // Nothing is due on an idle connection: whatever comes (its end, a reset, bytes) makes it
+    // useless. The watch peeks at one byte into a scratch byte of the thread, so it holds no
+    // buffer; unlike a wait for readiness it changes nothing of the socket's registration with
+    // the system, which would cost a system call on every call the connection carries.
+    static thread_local char probe = 0;
+    idle.connection->socket().async_receive(
+        asio::buffer(&probe, 1), tcp::socket::message_peek,
+        [self = self_, id = idle.id](const boost::system::error_code& ec, std::size_t) {
             if (ec == asio::error::operation_aborted || *self == nullptr)
                 return; // taken for a call, closed, or the pool is gone
             (*self)->drop(id);

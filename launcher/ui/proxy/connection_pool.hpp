@@ -1,5 +1,6 @@
 #pragma once
 // Idle keep-alive connections to the one POS server. Only the UI server's thread touches it.
+#include "ui/proxy/late_start.hpp"
 #include "ui/proxy/upstream_connection.hpp"
 
 #include <chrono>
@@ -8,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-class connectionPool {
+class connectionPool final : private lateStart {
   public:
     // A connection left idle for `idleLimit` is closed.
     explicit connectionPool(std::chrono::milliseconds idleLimit);
@@ -22,6 +23,8 @@ class connectionPool {
     // they would be read as the next call's answer. While it waits, the connection is watched:
     // when the POS server closes it (its own idle limit, a restart) or writes to it, it is
     // closed here at once instead of being held half-closed until the next call or the limit.
+    // The watch begins 10 to 20 ms after the connection comes back: one taken again before then
+    // (the next call of a busy page) costs no watch, nor its cancel.
     void give(std::unique_ptr<upstreamConnection> connection);
     // Closes every idle connection and stops the idle timer.
     void clear();
@@ -32,7 +35,9 @@ class connectionPool {
         std::unique_ptr<upstreamConnection> connection;
         clock::time_point since;
         std::uint64_t id; // tells a watch's connection from a later one at the same address
+        bool watched = false;
     };
+    void startLate() override;
     void closeIdle();
     void armSweep(const asio::any_io_executor& executor);
     void watch(idleConnection& idle);

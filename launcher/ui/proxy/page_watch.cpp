@@ -92,6 +92,12 @@ void watchScope::arm() {
         watch_->looking = false;
         watch_->gap = firstLook;
     }
+    schedule(watch_->page.get_executor());
+}
+
+void watchScope::startLate() {
+    if (watch_->waiting || watch_->finished || watch_->looking)
+        return;
     watch_->waiting = true;
     // A read that peeks: it looks at once (the page may have gone before the watch began), then
     // waits on the reactor's standing registration, so arming costs one system call.
@@ -105,9 +111,10 @@ void watchScope::armLooking() {
 }
 
 void watchScope::disarm() {
-    if (watch_->finished && !watch_->waiting && !watch_->looking)
+    if (watch_->finished && !watch_->waiting && !watch_->looking && !scheduled())
         return;
     watch_->finished = true;
+    cancel();
     boost::system::error_code ignored;
     if (watch_->waiting)
         watch_->page.cancel(ignored);

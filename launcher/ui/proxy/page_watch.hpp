@@ -4,20 +4,23 @@
 // the POS server stopped taking, an event stream closed) cuts the exchange with the POS server at
 // once instead of holding the connection, and counting as activity, until the POS server answers.
 #include "ui/exchange.hpp"
+#include "ui/proxy/late_start.hpp"
 
 #include <memory>
 
 struct pageWatch;
 
-class watchScope {
+class watchScope final : private lateStart {
   public:
     watchScope(exchange& ex, tcp::socket& upstream);
     ~watchScope();
     watchScope(const watchScope&) = delete;
     watchScope& operator=(const watchScope&) = delete;
     // Watches while nothing else reads the page's connection: a wait for it to become readable,
-    // which costs nothing while the page is quiet. Bytes that arrive (the page's next request)
-    // are left for later, and from then on the connection is looked at now and then for its end.
+    // which costs nothing while the page is quiet. The wait begins 10 to 20 ms later: a call
+    // answered before then is not watched at all, which spares it a system call and a cancel. Bytes
+    // that arrive (the page's next request) are left for later, and from then on the connection is
+    // looked at now and then for its end.
     void arm();
     // Watches while the request body is still read from the page: only looks, now and then.
     void armLooking();
@@ -27,5 +30,6 @@ class watchScope {
     bool pageGone() const;
 
   private:
+    void startLate() override;
     std::shared_ptr<pageWatch> watch_;
 };

@@ -3,6 +3,7 @@
 #include "net/header_tokens.hpp"
 #include "ui/proxy/proxy_rules.hpp"
 
+#include <charconv>
 #include <vector>
 
 namespace {
@@ -10,6 +11,22 @@ namespace {
 // The longest header value a message can hold (Beast keeps lengths, line end included, in 16
 // bits); the parser refuses longer ones, but a value we build ourselves must be checked.
 constexpr std::size_t maxFieldValue = 65533;
+
+// The page's address as text. An IPv4 address (the page's always is: the server listens on
+// 127.0.0.1) is written here: the C library's formatting goes through printf.
+std::string addressText(const asio::ip::address& address) {
+    if (!address.is_v4())
+        return address.to_string();
+    std::string text;
+    for (unsigned char byte : address.to_v4().to_bytes()) {
+        if (!text.empty())
+            text += '.';
+        char digits[3];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, byte);
+        text.append(digits, end);
+    }
+    return text;
+}
 
 } // namespace
 
@@ -53,7 +70,7 @@ std::optional<outgoing> rewrite(const exchange& ex, const upstreamTarget& target
         out.message.set(http::field::connection, "Upgrade");
         out.message.set(http::field::upgrade, out.upgradeProtocol);
     }
-    std::string forwarded = forwardedFor(earlierForwardedFor, ex.peer.address().to_string());
+    std::string forwarded = forwardedFor(earlierForwardedFor, addressText(ex.peer.address()));
     if (forwarded.size() > maxFieldValue) {
         tooLarge = true; // several long ones folded into one: more than a header can hold
         return std::nullopt;

@@ -1,9 +1,12 @@
 #include "ui/proxy/request_send.hpp"
 
 #include "net/http_read.hpp"
+#include "ui/proxy/head_text.hpp"
 #include "ui/proxy/piece_buffer.hpp"
+#include "ui/proxy/send_at_once.hpp"
 
 #include <boost/asio/bind_cancellation_slot.hpp>
+#include <type_traits>
 
 namespace {
 
@@ -22,11 +25,23 @@ asio::awaitable<bool> sendContinue(exchange& ex) {
 template <class Stream>
 asio::awaitable<boost::system::error_code> sendRequest(exchange& ex, Stream& upstream,
                                                        outgoing& out, bool& pageFailed) {
+    if (!out.hasBody) {
+        // The common call: its head alone, in one write of its own bytes.
+        std::string head;
+        head.reserve(512);
+        headText::append(head, out.message);
+        if constexpr (std::is_same_v<Stream, tcp::socket>) {
+            co_return co_await sendAtOnce::write(upstream, asio::buffer(head));
+        } else {
+            auto [ec, n] = co_await asio::async_write(upstream, asio::buffer(head), noThrow);
+            co_return ec;
+        }
+    }
     http::request_serializer<http::buffer_body> serializer(out.message);
     out.message.body().data = nullptr;
     out.message.body().more = out.hasBody;
     auto [headerError, n] = co_await http::async_write_header(upstream, serializer, noThrow);
-    if (headerError || !out.hasBody)
+    if (headerError)
         co_return headerError;
     if (!co_await sendContinue(ex)) {
         pageFailed = true;
