@@ -30,12 +30,13 @@ asio::awaitable<boost::system::error_code> sendRequest(exchange& ex, Stream& ups
         std::string head;
         head.reserve(512);
         headText::append(head, out.message);
-        if constexpr (std::is_same_v<Stream, tcp::socket>) {
-            co_return co_await sendAtOnce::write(upstream, asio::buffer(head));
-        } else {
-            auto [ec, n] = co_await asio::async_write(upstream, asio::buffer(head), noThrow);
-            co_return ec;
+        // A plain connection takes it straight from its socket; TLS goes through its layer.
+        if constexpr (std::is_same_v<Stream, serverStream>) {
+            if (upstream.tls() == nullptr)
+                co_return co_await sendAtOnce::write(upstream.socket(), asio::buffer(head));
         }
+        auto [ec, n] = co_await asio::async_write(upstream, asio::buffer(head), noThrow);
+        co_return ec;
     }
     http::request_serializer<http::buffer_body> serializer(out.message);
     out.message.body().data = nullptr;
