@@ -54,6 +54,22 @@ test('a picture that changes address loads afresh', async () => {
   expect(pane.find('.mi').classes()).toContain('loading')
 })
 
+test("a card that comes to show another dish never shows the previous dish's picture", async () => {
+  const items = [item('1', { name: 'Osh', image: '/osh.png' }), item('2', { image: '/new.png' })]
+  const pane = mount(MenuPane, { props: { cats: [], items, images: true } })
+  await pane.find('.mc img').trigger('load')
+  expect(pane.find('.mc img').classes()).toContain('shown')
+
+  // "taom" brings a dish whose picture has not loaded into the place Osh held.
+  await pane.find('input.field').setValue('taom')
+  const card = pane.find('.mc')
+  expect(card.find('.nm').text()).toBe('Taom 2')
+  expect(card.find('.mi').classes()).toContain('loading')
+  expect(card.findAll('img').map((i) => [i.attributes('src'), i.classes('shown')])).toEqual([
+    ['/new.png', false],
+  ])
+})
+
 test('a search that moves dishes between places shows each card for its own dish', async () => {
   const items = [
     item('1', { name: 'Osh' }),
