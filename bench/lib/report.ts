@@ -32,7 +32,7 @@ const alarms: string[] = []
 
 /**
  * Prints the table. `judged` false prints it for reference only (figures that machine load
- * inflates, say): their verdicts are shown but raise no alarm.
+ * inflates, say): it gives no verdict, so that no REGRESSION word stands where none is raised.
  */
 export function printFigures(title: string, figures: Figure[], judged = true): void {
   const rows = [
@@ -43,7 +43,7 @@ export function printFigures(title: string, figures: Figure[], judged = true): v
       fmt(f.before, f.unit),
       fmt(f.after, f.unit),
       f.before && Number.isFinite(f.after) ? `${(f.after / f.before).toFixed(2)}×` : '-',
-      verdict(f),
+      judged ? verdict(f) : '',
     ]),
   ]
   const widths = rows[0]!.map((_, c) => Math.max(...rows.map((r) => r[c]!.length)))
