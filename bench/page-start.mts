@@ -2,7 +2,8 @@
 // the launcher (build/release/tormo serving a web folder), with a trace of what the page spent
 // before it painted; and the size of what it parses first against all of its script and styles.
 // BEFORE_WEB_DIR=/an/older/web/dist measures that build alongside, page load by page load in
-// turn; ROUNDS sets the loads per build (default 7). Figures more than 1.5× their goal print a
+// turn, and BEFORE_TORMO=/an/older/tormo serves it through that launcher instead of this one;
+// ROUNDS sets the loads per build (default 7). Figures more than 1.5× their goal print a
 // "REGRESSION:" line and the exit status is 1.
 // Run: npm run build -w web && node --import tsx bench/page-start.mts   Never part of the test run.
 import { readdirSync, readFileSync, statSync } from 'node:fs'
@@ -20,9 +21,27 @@ const KB = 1000
 interface Build {
   name: string
   dir: string
+  tormo?: string
   front?: Station
   painted: number[]
   inDom: number[]
+  /** Where the page's first requests spent their time, per load (see firstRequests). */
+  waits: Waits[]
+}
+
+/** Milliseconds, from the page's resource timings of one load. */
+interface Waits {
+  /** The launcher answering the page: request sent to the last byte received. */
+  pageAnswer: number
+  /** The page received to the entry script asked for: the browser committing and parsing. */
+  scriptFound: number
+  /** The entry script asked for to its request on the wire: held inside the browser. */
+  scriptHeld: number
+  /** The entry script's request on the wire to its last byte: the launcher and the copy. */
+  scriptAnswer: number
+  /** The same two for the stylesheet, whose wait includes opening a second connection. */
+  styleHeld: number
+  styleAnswer: number
 }
 
 /** Script the page parses before it can draw (the entry and what it imports), and all of it. */
@@ -62,10 +81,12 @@ const builds: Build[] = [
   ...(process.env.BEFORE_WEB_DIR ? [process.env.BEFORE_WEB_DIR] : []).map((dir) => ({
     name: 'before',
     dir,
+    tormo: process.env.BEFORE_TORMO || undefined,
     painted: [],
     inDom: [],
+    waits: [],
   })),
-  { name: 'after', dir: join(repoRoot, 'web/dist'), painted: [], inDom: [] },
+  { name: 'after', dir: join(repoRoot, 'web/dist'), painted: [], inDom: [], waits: [] },
 ]
 const browser = await launchBrowser()
 
@@ -77,6 +98,22 @@ function watchPinKeys(): void {
     w.pinInDom = performance.now()
     observer.disconnect()
   }).observe(document, { childList: true, subtree: true })
+}
+
+// In the page: the resource timings of the page itself and of its entry script and stylesheet.
+function firstRequests(): Waits {
+  const page = performance.getEntriesByType('navigation')[0] as PerformanceNavigationTiming
+  const entries = performance.getEntriesByType('resource') as PerformanceResourceTiming[]
+  const script = entries.find((e) => /\/assets\/index-[^/]*\.js$/.test(e.name))!
+  const style = entries.find((e) => /\/assets\/index-[^/]*\.css$/.test(e.name))!
+  return {
+    pageAnswer: page.responseEnd - page.requestStart,
+    scriptFound: script.fetchStart - page.responseEnd,
+    scriptHeld: script.requestStart - script.fetchStart,
+    scriptAnswer: script.responseEnd - script.requestStart,
+    styleHeld: style.requestStart - style.fetchStart,
+    styleAnswer: style.responseEnd - style.requestStart,
+  }
 }
 
 /** One cold load (a fresh context has an empty cache): first contentful paint, keys in DOM. */
@@ -97,13 +134,32 @@ async function load(b: Build, traces?: Record<string, TraceEntry[]>): Promise<vo
   ])
   b.painted.push(painted)
   b.inDom.push(inDom)
+  b.waits.push(await page.evaluate(firstRequests))
   await context.close()
 }
 
+const WAITS: [keyof Waits, string][] = [
+  ['pageAnswer', 'page: request sent to last byte (launcher)'],
+  ['scriptFound', 'page received to entry script asked for (browser)'],
+  ['scriptHeld', 'entry script asked for to sent (browser)'],
+  ['scriptAnswer', 'entry script: sent to last byte (launcher)'],
+  ['styleHeld', 'stylesheet asked for to sent (browser)'],
+  ['styleAnswer', 'stylesheet: sent to last byte (launcher)'],
+]
+
+/** For reference, no goals: which side each stretch before the first paint belongs to. */
+function printWaits(all: Build[]): void {
+  console.log('\nThe first requests, medians (ms):')
+  for (const [key, what] of WAITS) {
+    const cells = all.map((b) => `${b.name} ${median(b.waits.map((w) => w[key])).toFixed(1)}`)
+    console.log(`  ${what.padEnd(52)} ${cells.join('  ')}`)
+  }
+}
+
 try {
-  for (const b of builds) b.front = await startFront(sim.url, b.dir)
+  for (const b of builds) b.front = await startFront(sim.url, b.dir, b.tormo)
   for (const b of builds) await load(b) // the launcher's first answers, the browser's caches
-  for (const b of builds) [b.painted, b.inDom] = [[], []]
+  for (const b of builds) [b.painted, b.inDom, b.waits] = [[], [], []]
   // Each build goes first in every other round, so a drift in the machine's load between the
   // first and the second load of a round does not favour either.
   for (let r = 0; r < ROUNDS; r++)
@@ -140,6 +196,7 @@ try {
     kb('styles, all chunks', 30, 'allCss'),
   ])
   console.log(`chunks of script: before ${sb?.chunks ?? '-'}, after ${sa.chunks}`)
+  printWaits(builds)
 
   const traces: Record<string, TraceEntry[]> = {}
   for (const b of builds) await load(b, traces)

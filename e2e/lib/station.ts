@@ -16,10 +16,15 @@ export const TORMO = join(repoRoot, 'build/release/tormo')
 /**
  * Starts the real launcher in front of the POS server at `posUrl`. Without a display it opens
  * "the default browser", which $BROWSER points at a script that only writes down the address.
- * `webDir` serves that folder instead of the app carried inside (benches compare two builds).
+ * `webDir` serves that folder instead of the app carried inside, and `tormo` names another build
+ * of the launcher (benches compare two builds).
  */
-export async function startStation(posUrl: string, webDir?: string): Promise<Station> {
-  if (!existsSync(TORMO)) throw new Error(`${TORMO} is missing: run bash scripts/build.sh first`)
+export async function startStation(
+  posUrl: string,
+  webDir?: string,
+  tormo = TORMO,
+): Promise<Station> {
+  if (!existsSync(tormo)) throw new Error(`${tormo} is missing: run bash scripts/build.sh first`)
   const dir = mkdtempSync(join(tmpdir(), 'tormo-e2e-'))
   const urlFile = join(dir, 'url')
   const opener = join(dir, 'browser.sh')
@@ -33,7 +38,7 @@ export async function startStation(posUrl: string, webDir?: string): Promise<Sta
   delete env.WAYLAND_DISPLAY
   delete env.TORMO_URL
   if (webDir) env.TORMO_WEB_DIR = webDir
-  const child = spawn(TORMO, ['--url', posUrl], {
+  const child = spawn(tormo, ['--url', posUrl], {
     env,
     stdio: ['ignore', 'ignore', 'pipe'],
     detached: true,
@@ -77,8 +82,8 @@ export async function startPreview(posUrl: string, webDir?: string): Promise<Sta
   return { url: match[1]! + '/', stop: () => stopProcess(child) }
 }
 
-export function startFront(posUrl: string, webDir?: string): Promise<Station> {
+export function startFront(posUrl: string, webDir?: string, tormo?: string): Promise<Station> {
   return process.env.TORMO_E2E_FRONT === 'preview'
     ? startPreview(posUrl, webDir)
-    : startStation(posUrl, webDir)
+    : startStation(posUrl, webDir, tormo)
 }
