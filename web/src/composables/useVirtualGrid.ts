@@ -15,12 +15,6 @@ export interface GridShape {
   rowStep: number
 }
 
-/** The list a grid's cells show and the key each card is kept by in its place. */
-export interface GridCells<T> {
-  list: () => readonly T[]
-  key: (cell: T, place: number) => unknown
-}
-
 /**
  * A grid of fixed-height rows inside a scrolling box, drawn a screenful at a time so that
  * floors and menus of thousands of cells stay quick to re-render.
@@ -31,13 +25,8 @@ export interface GridCells<T> {
  * the box or its content changes size, from a resize observer: its callbacks run after the
  * browser's layout, so the read never forces a layout in the middle of a render (reading it
  * right after Vue's patch made every floor render lay the whole page out first).
- *
- * `cells` names the list the cells show, for a grid whose list is replaced at a keystroke.
  */
-export function useVirtualGrid<T>(
-  measure: (size: { w: number; h: number }) => GridShape,
-  cells?: GridCells<T>,
-) {
+export function useVirtualGrid(measure: (size: { w: number; h: number }) => GridShape) {
   const el = ref<HTMLElement | null>(null)
   const size = reactive({ w: 0, h: 0 })
   const scrollTop = ref(0)
@@ -55,58 +44,19 @@ export function useVirtualGrid<T>(
   )
   // The grid's first content is drawn a screenful alone, and the spare rows beyond the screen
   // once that frame has been painted: they are more than a third of the cells, and nobody sees
-  // them until a scroll, which draws the rows it brings on screen at once in any case. A new
-  // list (a search keystroke) does the same when its spare rows hold other cells than before:
-  // the keystroke's frame builds only the cards on screen. Each change puts the spare rows off
-  // again, so they always come a frame after the last one and hold the list of that moment.
+  // them until a scroll, which draws the rows it brings on screen at once in any case.
   let spareTimer: ReturnType<typeof setTimeout> | undefined
   let spareFrame = 0
-  const drawSpareAfterFrame = () => {
-    cancelAnimationFrame(spareFrame)
-    clearTimeout(spareTimer)
-    spare.value = 0
-    spareFrame = requestAnimationFrame(() => {
-      spareTimer = setTimeout(() => (spare.value = SPARE_ROWS))
-    })
-  }
-  let started = false
   watch(
     () => (shape.value.filled ?? shape.value.cells) > 0,
     (hasCells) => {
-      if (!hasCells || started) return
-      started = true
-      drawSpareAfterFrame()
+      if (!hasCells || spareFrame) return
+      spareFrame = requestAnimationFrame(() => {
+        spareTimer = setTimeout(() => (spare.value = SPARE_ROWS))
+      })
     },
     { immediate: true },
   )
-  if (cells) {
-    // Before the render, so the keystroke's own patch leaves the spare rows out.
-    watch(cells.list, (now, before) => {
-      if (!started) return
-      if (spare.value && !spareRowsBuildCards(now, before)) return
-      drawSpareAfterFrame()
-    })
-  }
-  /**
-   * Whether the new list's spare rows would build cards: cells whose key is not among the
-   * cards drawn now. Cards kept by their key are only patched, which costs less than taking
-   * them down now and building them again a frame later.
-   */
-  const spareRowsBuildCards = (now: readonly T[], before: readonly T[]): boolean => {
-    const { columns, rowStep } = shape.value
-    const at = (n: number, spareRows: number) =>
-      rowWindow(n, columns, rowStep, scrollTop.value, size.h, spareRows)
-    const drawn = at(before.length, spare.value)
-    const keys = new Set<unknown>()
-    for (let i = drawn.first; i < drawn.last; i++) keys.add(cells!.key(before[i]!, i))
-    const screen = at(now.length, 0)
-    const all = at(now.length, SPARE_ROWS)
-    const builds = (from: number, to: number) => {
-      for (let i = from; i < to; i++) if (!keys.has(cells!.key(now[i]!, i))) return true
-      return false
-    }
-    return builds(all.first, screen.first) || builds(screen.last, all.last)
-  }
 
   const readScroll = () => {
     scrollTop.value = el.value?.scrollTop ?? 0
