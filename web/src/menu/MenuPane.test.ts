@@ -3,6 +3,7 @@ import { afterEach, expect, test } from 'vitest'
 import type { MenuItem } from 'tormo-contract'
 import { appState } from '../state/appState'
 import { spareRowsDrawn } from '../testing/frames'
+import { MENU_GRID } from '../theme/layout'
 import MenuPane from './MenuPane.vue'
 
 // Cards are memoised: these are the changes that must still reach a card on screen.
@@ -112,4 +113,20 @@ test('the rows beyond the screen follow once the first frame has gone by', async
   expect(pane.findAll('.mc')).toHaveLength(1)
   await spareRowsDrawn()
   expect(pane.findAll('.mc')).toHaveLength(3)
+})
+
+test('a scroll before the spare rows are drawn draws the rows it brings on screen at once', async () => {
+  const items = Array.from({ length: 10 }, (_, i) => item(String(i)))
+  const pane = mount(MenuPane, { props: { cats: [], items } })
+  const names = () => pane.findAll('.mc .nm').map((n) => n.text())
+  await pane.vm.$nextTick()
+  expect(names()).toEqual(['Taom 0'])
+
+  // Unmeasured, a row is one card; scrolled four rows down, the fifth dish is on screen.
+  const box = pane.find('.scroller').element as HTMLElement
+  box.scrollTop = 4 * (MENU_GRID.row + MENU_GRID.gap)
+  await pane.find('.scroller').trigger('scroll')
+  expect(names()).toEqual(['Taom 4'])
+  await spareRowsDrawn()
+  expect(names()).toEqual(['Taom 2', 'Taom 3', 'Taom 4', 'Taom 5', 'Taom 6'])
 })
