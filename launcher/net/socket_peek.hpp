@@ -13,15 +13,16 @@
 // would also make the descriptor blocking under an asynchronous operation already waiting.
 enum class socketInput { nothing, data, closed };
 
-inline socketInput peekSocket(boost::asio::ip::tcp::socket& socket) {
+template <class Executor>
+socketInput peekSocket(boost::asio::basic_stream_socket<boost::asio::ip::tcp, Executor>& socket) {
     boost::system::error_code ec;
     if (!socket.non_blocking())
         socket.non_blocking(true, ec);
     if (ec)
         return socketInput::closed;
     char probe = 0;
-    const std::size_t got = socket.receive(boost::asio::buffer(&probe, 1),
-                                           boost::asio::ip::tcp::socket::message_peek, ec);
+    const std::size_t got =
+        socket.receive(boost::asio::buffer(&probe, 1), boost::asio::socket_base::message_peek, ec);
     if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again)
         return socketInput::nothing;
     return !ec && got > 0 ? socketInput::data : socketInput::closed;
@@ -31,7 +32,8 @@ inline socketInput peekSocket(boost::asio::ip::tcp::socket& socket) {
 // still wait unread ahead of its end (a next request, the rest of a body): what peekSocket cannot
 // see past. Looks without waiting and without taking anything. Linux tells an orderly end apart
 // from waiting bytes (POLLRDHUP); elsewhere a reset or a connection closed both ways shows.
-inline bool peerHungUp(boost::asio::ip::tcp::socket& socket) {
+template <class Executor>
+bool peerHungUp(boost::asio::basic_stream_socket<boost::asio::ip::tcp, Executor>& socket) {
     if (!socket.is_open())
         return true;
 #ifdef _WIN32

@@ -2,6 +2,7 @@
 // One request on a connection of the loopback UI server, as the handlers see it. Only the
 // files that speak HTTP on the wire include this.
 #include "ui/page_buffer.hpp"
+#include "ui/page_socket.hpp"
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -16,7 +17,7 @@ using tcp = asio::ip::tcp;
 using requestParser = http::request_parser<http::buffer_body>;
 
 struct exchange {
-    tcp::socket& stream;   // the page's connection
+    pageSocket& stream;    // the page's connection
     pageBuffer& buffer;    // bytes read from the page's connection but not yet used
     requestParser& parser; // holds the request head; the body is still to be read
     std::string path;      // decoded path

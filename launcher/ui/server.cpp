@@ -43,10 +43,10 @@ struct serverState {
     uiActivity& activity;
     handlers routes;
     tcp::acceptor* acceptor = nullptr; // while serving
-    std::list<tcp::socket*> open;      // the page's connections, so that stopping can close them
+    std::list<pageSocket*> open;       // the page's connections, so that stopping can close them
     // Keep-alive connections waiting for the page's next request, the longest waiting first:
     // out of descriptors, the first of them is closed to make room for a new connection.
-    std::list<tcp::socket*> idle;
+    std::list<pageSocket*> idle;
     // Beyond this many page connections, a new one takes the place of the longest idle one, so
     // that descriptors stay for what each call needs besides: its POS server connection, a file,
     // the log.
@@ -59,7 +59,7 @@ struct serverState {
 // Keeps a connection's socket on the list of open ones for as long as its task runs.
 class openConnection {
   public:
-    openConnection(serverState& state, tcp::socket& socket)
+    openConnection(serverState& state, pageSocket& socket)
         : state_(state), entry_(state.open.insert(state.open.end(), &socket)) {}
     ~openConnection() { state_.open.erase(entry_); }
     openConnection(const openConnection&) = delete;
@@ -67,21 +67,21 @@ class openConnection {
 
   private:
     serverState& state_;
-    std::list<tcp::socket*>::iterator entry_;
+    std::list<pageSocket*>::iterator entry_;
 };
 
 // Keeps a connection on the list of idle ones while it waits for the page's next request.
 class idleConnection {
   public:
-    idleConnection(std::list<tcp::socket*>& idle, tcp::socket& socket)
+    idleConnection(std::list<pageSocket*>& idle, pageSocket& socket)
         : idle_(idle), entry_(idle.insert(idle.end(), &socket)) {}
     ~idleConnection() { idle_.erase(entry_); }
     idleConnection(const idleConnection&) = delete;
     idleConnection& operator=(const idleConnection&) = delete;
 
   private:
-    std::list<tcp::socket*>& idle_;
-    std::list<tcp::socket*>::iterator entry_;
+    std::list<pageSocket*>& idle_;
+    std::list<pageSocket*>::iterator entry_;
 };
 
 // Counts a request as in flight from the host check to its very end, whichever way it ends
@@ -207,7 +207,7 @@ std::optional<http::status> refusedHead(exchange& ex) {
 }
 
 // Reads and drops whatever the page still sends, until it ends its side.
-asio::awaitable<void> drain(tcp::socket& socket) {
+asio::awaitable<void> drain(pageSocket& socket) {
     char scratch[8192];
     for (;;) {
         auto [readError, n] = co_await socket.async_read_some(asio::buffer(scratch), noThrow);
@@ -218,9 +218,9 @@ asio::awaitable<void> drain(tcp::socket& socket) {
 
 // Ends a connection gently: our side first, then whatever the page still sends is read and
 // dropped for a moment, so that it can read our last answer before the connection goes.
-asio::awaitable<void> closeGently(tcp::socket& socket) {
+asio::awaitable<void> closeGently(pageSocket& socket) {
     beast::error_code ec;
-    socket.shutdown(tcp::socket::shutdown_send, ec);
+    socket.shutdown(pageSocket::shutdown_send, ec);
     if (ec)
         co_return;
     using namespace asio::experimental::awaitable_operators;
@@ -236,7 +236,7 @@ enum class nextRequest { arrived, notYet, failed };
 
 // Reads the first bytes of the page's next request if they are there already, without waiting.
 // When they are not, the buffer is let go: a quiet connection holds none.
-nextRequest receiveWaiting(tcp::socket& socket, pageBuffer& buffer) {
+nextRequest receiveWaiting(pageSocket& socket, pageBuffer& buffer) {
     if (buffer.size() > 0)
         return nextRequest::arrived; // the next request came with the last one
     beast::error_code ec;
@@ -257,7 +257,7 @@ nextRequest receiveWaiting(tcp::socket& socket, pageBuffer& buffer) {
 // Reads until the whole request head has been parsed, as httpRead::readHeader does, with the
 // buffer's memory counted against what all unfinished heads may hold: a buffer about to grow
 // past the budget ends the heads begun before it, the oldest first.
-asio::awaitable<beast::error_code> readHead(tcp::socket& stream, pageBuffer& buffer,
+asio::awaitable<beast::error_code> readHead(pageSocket& stream, pageBuffer& buffer,
                                             requestParser& parser, headBudget& budget) {
     headBudget::share share(budget, [&stream] {
         beast::error_code ignored;
@@ -290,7 +290,7 @@ constexpr std::size_t largeBuffer = std::size_t{64} * 1024;
 // Lets go of a connection's read buffer (of the bytes beyond what it still holds). After
 // connections let go of large buffers, the allocator's free memory goes back to the system: once
 // for a burst of them, after the connections that end together have ended.
-void shrinkBuffer(pageBuffer& buffer, tcp::socket& socket, serverState& state) {
+void shrinkBuffer(pageBuffer& buffer, pageSocket& socket, serverState& state) {
     const std::size_t capacity = buffer.capacity();
     buffer.shrink_to_fit();
     if (capacity >= largeBuffer)
@@ -309,7 +309,7 @@ void shrinkBuffer(pageBuffer& buffer, tcp::socket& socket, serverState& state) {
 // Reads one request and answers it. Returns whether the connection may carry another. What a
 // request needs (its parser, its exchange) lives in this call's frame, so an idle connection
 // holds none of it.
-asio::awaitable<bool> serveRequest(tcp::socket& stream, pageBuffer& buffer,
+asio::awaitable<bool> serveRequest(pageSocket& stream, pageBuffer& buffer,
                                    const tcp::endpoint& peer, serverState& state) {
     requestParser parser;
     parser.header_limit(headerLimit);
@@ -351,9 +351,9 @@ asio::awaitable<bool> serveRequest(tcp::socket& stream, pageBuffer& buffer,
 // request it is only this: no task, no frame, no buffer, as web servers keep idle keep-alive
 // connections. A task serves it while requests come.
 struct pageConnection {
-    pageConnection(tcp::socket accepted, const tcp::endpoint& from, serverState& state)
+    pageConnection(pageSocket accepted, const tcp::endpoint& from, serverState& state)
         : socket(std::move(accepted)), peer(from), listed(state, socket) {}
-    tcp::socket socket;
+    pageSocket socket;
     tcp::endpoint peer;
     openConnection listed;
     std::optional<idleConnection> waiting; // on the idle list while it waits
@@ -395,7 +395,7 @@ void awaitRequest(std::unique_ptr<pageConnection> connection, serverState& state
     auto& socket = connection->socket;
     connection->waiting.emplace(state.idle, socket);
     socket.async_receive(
-        asio::buffer(&probe, 1), tcp::socket::message_peek,
+        asio::buffer(&probe, 1), pageSocket::message_peek,
         [connection = std::move(connection), &state](const beast::error_code& ec,
                                                      std::size_t) mutable {
             connection->waiting.reset();
@@ -406,7 +406,7 @@ void awaitRequest(std::unique_ptr<pageConnection> connection, serverState& state
         });
 }
 
-void startConnection(tcp::socket socket, serverState& state) {
+void startConnection(pageSocket socket, serverState& state) {
     beast::error_code peerError;
     tcp::endpoint peer = socket.remote_endpoint(peerError);
     if (peerError)
@@ -431,7 +431,7 @@ bool temporaryAcceptError(const boost::system::error_code& ec) {
 // servers do when they run out of descriptors: the page opens a new one when it needs it, and
 // the connection waiting to be accepted is served now. False when no connection is idle.
 bool closeLongestIdle(serverState& state) {
-    for (tcp::socket* socket : state.idle) {
+    for (pageSocket* socket : state.idle) {
         if (!socket->is_open())
             continue; // closed already; its task has not yet run to take it off the list
         beast::error_code ignored;
@@ -447,7 +447,9 @@ std::size_t connectionCapFor(std::size_t descriptorLimit) {
     return descriptorLimit == SIZE_MAX ? SIZE_MAX : descriptorLimit / 2;
 }
 
-asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
+// Accepts the page's connections onto `pages`, the server's event loop (see page_socket.hpp).
+asio::awaitable<void> serve(tcp::acceptor acceptor, asio::io_context::executor_type pages,
+                            serverState& state) {
     auto executor = co_await asio::this_coro::executor;
     auto backoff = std::chrono::milliseconds(5);
     state.acceptor = &acceptor;
@@ -456,7 +458,7 @@ asio::awaitable<void> serve(tcp::acceptor acceptor, serverState& state) {
         ~forget() { state.acceptor = nullptr; }
     } forgetAcceptor{state};
     for (;;) {
-        auto [ec, socket] = co_await acceptor.async_accept(noThrow);
+        auto [ec, socket] = co_await acceptor.async_accept(pages, noThrow);
         if (ec) {
             if (ec == asio::error::operation_aborted || !acceptor.is_open())
                 co_return; // stopped
@@ -528,7 +530,7 @@ void stopRunning(uiServer::running& run) {
         beast::error_code ignored;
         if (state.acceptor)
             state.acceptor->close(ignored);
-        for (tcp::socket* socket : state.open)
+        for (pageSocket* socket : state.open)
             socket->close(ignored);
         if (state.routes.stop)
             state.routes.stop();
@@ -581,7 +583,8 @@ result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity) {
     run->state.reset(new serverState{address, activity, makeHandlers(*target), nullptr, {}, {}});
     run->state->connectionCap = connectionCapFor(openDescriptorLimit());
 
-    asio::co_spawn(run->context, serve(std::move(acceptor), *run->state),
+    asio::co_spawn(run->context,
+                   serve(std::move(acceptor), run->context.get_executor(), *run->state),
                    [](std::exception_ptr failure) {
                        if (!failure)
                            return;

@@ -16,9 +16,9 @@ constexpr auto longestLookGap = std::chrono::milliseconds(250);
 } // namespace
 
 struct pageWatch {
-    pageWatch(tcp::socket& page, tcp::socket& upstream)
+    pageWatch(pageSocket& page, tcp::socket& upstream)
         : page(page), upstream(upstream), lookTimer(page.get_executor()) {}
-    tcp::socket& page;
+    pageSocket& page;
     tcp::socket& upstream;
     asio::steady_timer lookTimer;
     std::chrono::milliseconds gap = firstLook;

@@ -16,8 +16,9 @@ using tcp = asio::ip::tcp;
 // Sends without waiting as much of `buffers` as the socket takes now, and then the rest, if
 // any, as an asynchronous write. The socket stays in non-blocking mode, which only
 // synchronous calls heed (see socket_peek.hpp).
-template <class Buffers>
-asio::awaitable<boost::system::error_code> write(tcp::socket& socket, const Buffers& buffers) {
+template <class Executor, class Buffers>
+asio::awaitable<boost::system::error_code> write(asio::basic_stream_socket<tcp, Executor>& socket,
+                                                 const Buffers& buffers) {
     boost::system::error_code ec;
     if (!socket.non_blocking())
         socket.non_blocking(true, ec);

@@ -20,7 +20,7 @@ constexpr auto longestLookGap = std::chrono::milliseconds(250);
 constexpr auto leftToTakeAfterEnd = std::chrono::seconds(1);
 
 // Ends when `from` has hung up and a while has passed since; never while it is there.
-asio::awaitable<void> goneAwhile(tcp::socket& from) {
+template <class Socket> asio::awaitable<void> goneAwhile(Socket& from) {
     asio::steady_timer timer(from.get_executor());
     auto gap = std::chrono::milliseconds(firstLook);
     while (!peerHungUp(from)) {

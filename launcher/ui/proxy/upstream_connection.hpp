@@ -11,6 +11,9 @@
 namespace ssl = asio::ssl;
 
 // The socket under either of the streams the proxy relays between.
+inline pageSocket& rawSocket(pageSocket& stream) {
+    return stream;
+}
 inline tcp::socket& rawSocket(tcp::socket& stream) {
     return stream;
 }
