@@ -72,9 +72,6 @@ export default defineConfig({
     emptyOutDir: true,
     // The kiosk's web views all load module scripts and know modulepreload.
     modulePreload: { polyfill: false },
-    // Fonts stay files: the browser fetches a subset only when the page shows one of its
-    // letters, and an inlined one is parsed with the stylesheet on every start.
-    assetsInlineLimit: (file) => (file.endsWith('.woff2') ? false : undefined),
   },
   // For development without the launcher: /api and /healthz go to the stand-in (or the
   // server named by TORMO_POS_URL), as the launcher's proxy would send them.
