@@ -14,6 +14,7 @@
 #include "net/header_tokens.hpp"
 #include "net/target.hpp"
 #include "net/url_text.hpp"
+#include "ui/page_socket.hpp"
 #include "ui/proxy/proxy_rules.hpp"
 #include "ui/proxy/request_rewrite.hpp"
 #include "ui/request_rules.hpp"
@@ -166,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     static asio::io_context context;
-    static tcp::socket page(context);
+    static pageSocket page(context.get_executor());
     exchange ex{page,
                 in.buffer,
                 parser,

@@ -9,6 +9,7 @@
 #include "net/header_limit.hpp"
 #include "net/header_tokens.hpp"
 #include "net/target.hpp"
+#include "ui/page_socket.hpp"
 #include "ui/proxy/answer_head.hpp"
 #include "ui/proxy/request_rewrite.hpp"
 #include "ui/request_rules.hpp"
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!target)
         return 0;
     static asio::io_context context;
-    static tcp::socket socket(context);
+    static pageSocket socket(context.get_executor());
     exchange ex{socket,
                 page.buffer,
                 parser,
