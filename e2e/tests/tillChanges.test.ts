@@ -173,7 +173,7 @@ test('a check paid on another station closes the open drawer and says so', async
   await page.context().close()
 })
 
-test('the lock waits while parts are entered; a lost session gives the drawer back', async () => {
+test('the lock comes after a minute with parts entered and gives the drawer back; a 401 too', async () => {
   const page = await bench.signedIn('1111', WIDE, 'fake')
   await openCheck(page, '2')
   await page.locator('[data-test=pay]').click()
@@ -183,9 +183,18 @@ test('the lock waits while parts are entered; a lost session gives the drawer ba
   await drawer.locator('[data-test=split-part]').click()
   await drawer.locator('[data-test=method-CASH]').click()
   await page.keyboard.type('20000')
-  await runClock(page, 3 * 60_000)
-  assert.equal(await drawer.locator('[data-test=part]').count(), 1, 'still there after 3 min')
+  await runClock(page, 59_000)
   assert.equal(await page.locator('.pin').count(), 0)
+  await runClock(page, 2_000)
+  await page.locator('.pin').waitFor()
+  const drawerAsLeft = async () => {
+    await drawer.locator('[data-test=part]', { hasText: '30 000' }).waitFor()
+    assert.equal(som(await drawer.locator('.numpad .display').textContent()), 20_000)
+    const cash = drawer.locator('[data-test=method-CASH]')
+    assert.equal(await cash.getAttribute('aria-pressed'), 'true')
+  }
+  await tapPin(page, '1111')
+  await drawerAsLeft()
 
   // The server forgets the session: the next call (the status poll) is refused with 401, and
   // the PIN screen says why it is back.
@@ -196,14 +205,15 @@ test('the lock waits while parts are entered; a lost session gives the drawer ba
   assert.match((await reason.textContent())!, /Server sessiyani yakunladi/)
   await shot(page, 'pin-session-rejected-1366x820')
   await tapPin(page, '1111')
-  await drawer.locator('[data-test=part]', { hasText: '30 000' }).waitFor()
-  assert.equal(som(await drawer.locator('.numpad .display').textContent()), 20_000)
-  assert.equal(await drawer.locator('[data-test=method-CASH]').getAttribute('aria-pressed'), 'true')
+  await drawerAsLeft()
 
-  // Given up, the drawer no longer holds the lock.
-  await drawer.locator('.foot .btn.ghost').click()
+  // Locked again, another cashier signs in: the floor, and the drawer is gone for good.
   await runClock(page, 61_000)
   await page.locator('.pin').waitFor()
+  await tapPin(page, '3333')
+  await page.locator('header.bar').waitFor()
+  assert.equal(await drawer.count(), 0)
+  assert.equal(await page.locator('[data-test=back]').count(), 0, 'the floor, not the table')
   await page.context().close()
 })
 
@@ -218,12 +228,15 @@ test('a bonus left on a check while the loyalty service is down can be removed, 
     await page.locator('[data-test=guest]', { hasText: 'Malika Yusupova' }).waitFor()
     const full = som(await page.locator('[data-test=total]').textContent())
 
-    // Spend from the balance: the field starts at the balance, the manager types the PIN.
+    // Spend from the balance: the field starts empty (earning needs no manager), one chip
+    // spends the whole balance, the manager types the PIN.
     const taps = new Taps(page)
     await taps.on(page.locator('[data-test=loyalty]'))
     const loyalty = page.locator('.drw', { hasText: 'Velmora' })
     const spend = loyalty.locator('[data-test=spend] input')
     await spend.waitFor()
+    assert.equal(await spend.inputValue(), '')
+    await taps.on(loyalty.locator('[data-test=spend-whole]', { hasText: 'butun balans' }))
     assert.equal(await spend.inputValue(), '12400')
     await taps.on(loyalty.locator('[data-test=manager-pin] input'))
     await taps.digits('9999')
@@ -232,7 +245,7 @@ test('a bonus left on a check while the loyalty service is down can be removed, 
     await taps.on(loyalty.locator('[data-test=loyalty-done]'))
     await loyalty.waitFor({ state: 'detached' })
     console.log(`taps: loyalty spend for the check's guest ${taps.count}`)
-    assert.ok(taps.count <= 8, `loyalty spend took ${taps.count} taps`)
+    assert.ok(taps.count <= 9, `loyalty spend took ${taps.count} taps`)
     await page.locator('[data-test=sum-loyaltySpend]').waitFor()
 
     // The service goes down, and the check changes under the bonus.

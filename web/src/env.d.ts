@@ -6,3 +6,8 @@ declare module '*.vue' {
 
 // Replaced at build time by the product's version (vite.config.ts).
 declare const __TORMO_VERSION__: string
+
+interface Window {
+  /** Ms until a tap on the element would count (the page's tap guard). */
+  tormoTapReadyIn?: (el: Element) => number
+}

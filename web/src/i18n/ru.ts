@@ -113,6 +113,7 @@ export const ru: Record<DictKey, string> = {
   loyaltyGiftsMissing: 'Подарочное блюдо не найдено в меню — в чек не добавлено.',
   loyaltyNoBalance: 'Баланса нет',
   loyaltySpend: 'Списать с баланса, сум',
+  loyaltyWholeBalance: 'весь баланс',
   loyaltyTooMuch: 'Больше баланса',
   loyaltyPin: 'PIN менеджера Velmora',
   loyaltySpent: 'С баланса',

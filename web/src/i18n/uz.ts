@@ -119,6 +119,7 @@ export const uz = {
   loyaltyGiftsMissing: "Sovg'a taomi menyuda topilmadi — chekka qo'shilmadi.",
   loyaltyNoBalance: "Balans yo'q",
   loyaltySpend: "Balansdan yechish, so'm",
+  loyaltyWholeBalance: 'butun balans',
   loyaltyTooMuch: "Balansdan ko'p",
   loyaltyPin: "Velmora menejeri PIN'i",
   loyaltySpent: 'Balansdan',

@@ -68,6 +68,27 @@ test('with the service down no lookup is made, not even for a known phone', asyn
   expect(footTexts()).toEqual(['Bekor'])
 })
 
+test('a found guest earns without a manager: the spend starts empty, the chip spends it all', async () => {
+  api.loyaltyGuest.mockResolvedValue(malika)
+  api.loyaltyApply.mockResolvedValue({ result: { discountTotal: 0, spendTotal: 800_050 } })
+  await open(READY, { guestPhone: '998935551122', due: 800_050 })
+  const spend = $('[data-test=spend] input') as HTMLInputElement
+  expect(spend.value).toBe('')
+  expect($('[data-test=manager-pin]')).toBeNull()
+  expect(applyButton().disabled).toBe(false)
+  $('[data-test=spend-whole]')!.click()
+  await flushPromises()
+  expect(spend.value).toBe('8000.5') // the due, smaller than the 12 400 balance
+  expect($('[data-test=manager-pin]')).not.toBeNull()
+  expect(applyButton().disabled).toBe(true)
+  await fill('[data-test=manager-pin]', '9999')
+  applyButton().click()
+  await flushPromises()
+  expect(api.loyaltyApply.mock.calls[0]![1]).toMatchObject({
+    spend: [{ kind: 'Keshbek', amount: 800_050 }],
+  })
+})
+
 test('spending waits for the manager PIN, refuses more than the balance, then applies', async () => {
   api.loyaltyGuest.mockResolvedValue(malika)
   api.loyaltyApply.mockResolvedValue({
@@ -162,22 +183,6 @@ test('a number the service does not know says so, with nothing about a name to t
   const note = $('[data-test=loyalty-not-found]')!.textContent
   expect(note).toContain("Velmorada bu raqamli mehmon yo'q")
   expect(document.body.textContent).not.toContain('ismini yozib')
-})
-
-test('the spend starts at the balance or the due, so a spend takes the PIN and one tap', async () => {
-  api.loyaltyGuest.mockResolvedValue(malika)
-  api.loyaltyApply.mockResolvedValue({
-    result: { discountTotal: 0, spendTotal: 800_000 },
-    available: true,
-  })
-  await open(READY, { guestPhone: '998935551122', due: 800_000 })
-  expect(($('[data-test=spend] input') as HTMLInputElement).value).toBe('8000')
-  await fill('[data-test=manager-pin]', '9999')
-  applyButton().click()
-  await flushPromises()
-  expect(api.loyaltyApply.mock.calls[0]![1]).toMatchObject({
-    spend: [{ kind: 'Keshbek', amount: 800_000 }],
-  })
 })
 
 test('linking sends the port as a number and the code trimmed, then looks again', async () => {

@@ -8,7 +8,7 @@ import {
   loyaltyGuestName,
   resultRows,
   spendMinor,
-  spendPrefill,
+  wholeBalanceText,
   spendState,
 } from './loyaltyLogic'
 
@@ -148,8 +148,8 @@ test.each([
   ['the due, when the balance is larger', 1_240_000, 800_050, '8000.5'],
   ['the balance, when the due is not known', 1_250, 0, '12.5'],
   ['nothing, with no balance', 0, 800_000, ''],
-])('the spend field starts at %s', (_name, balance, due, text) => {
+])('the whole-balance chip fills in %s', (_name, balance, due, text) => {
   const guest: LoyaltyGuest = { id: 'g', available: balance > 0 ? { Keshbek: balance } : {} }
-  expect(spendPrefill(guest, due)).toBe(text)
+  expect(wholeBalanceText(guest, due)).toBe(text)
   if (text) expect(spendMinor(text)).toBe(Math.min(balance, due || balance))
 })

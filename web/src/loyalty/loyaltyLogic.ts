@@ -45,11 +45,12 @@ export function spendState(g: LoyaltyGuest | null, text: string): SpendState {
 }
 
 /**
- * What the spend field starts with for a found guest: the first balance or the check's due,
+ * What the "whole balance" chip puts in the spend field: the first balance or the check's due,
  * whichever is less, as so'm text ("12400", "12.5"); empty with no balance. A due of 0 (not
- * known) leaves the balance.
+ * known) leaves the balance. The field itself starts empty: most guests earn, and a spend
+ * needs a manager.
  */
-export function spendPrefill(g: LoyaltyGuest | null, dueMinor: number): string {
+export function wholeBalanceText(g: LoyaltyGuest | null, dueMinor: number): string {
   const balance = balancesOf(g)[0]?.amount ?? 0
   const minor = dueMinor > 0 ? Math.min(balance, dueMinor) : balance
   if (minor <= 0) return ''

@@ -1,6 +1,6 @@
-// What the cashier has entered in an open pay drawer, kept when the POS server ends the
-// session mid-payment (401) so that the same cashier, signing in again, finds the drawer as it
-// was. Anyone else signing in, or a sign-out by the cashier or the lock, drops it.
+// What the cashier has entered in an open pay drawer, kept when the station locks itself or the
+// POS server ends the session mid-payment (401), so that the same cashier, signing in again,
+// finds the drawer as it was. Anyone else signing in, or the cashier's own sign-out, drops it.
 import type { LinePortion, Payment, PaymentMethod } from 'tormo-contract'
 import { onSessionBegin, onSessionEnd } from '../session/session'
 import { appState } from '../state/appState'
@@ -43,7 +43,7 @@ export function takePayDraft(tableId: string): PayDraft | null {
 }
 
 onSessionEnd((why, ended) => {
-  kept = why === 'rejected' && open ? { staffId: ended.staffId, draft: open } : null
+  kept = why !== 'signOut' && open ? { staffId: ended.staffId, draft: open } : null
 })
 
 onSessionBegin((session) => {

@@ -1,10 +1,10 @@
-// What the pay drawer holds is not thrown away: the auto-lock waits while parts are entered or
-// a payment is on its way, and after the server ends the session (401) the same cashier finds
-// the drawer as it was; another cashier does not.
+// What the pay drawer holds is not thrown away: after the auto-lock, or after the server ends
+// the session (401), the same cashier finds the drawer as it was; another cashier does not. The
+// lock waits only for a payment on its way.
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest'
 import { defineComponent, h } from 'vue'
-import { beginSession, endSession, signInReason } from '../session/session'
+import { beginSession, endSession, resetLockTimer, signInReason, signOut } from '../session/session'
 import { appState } from '../state/appState'
 import PayDialog from './PayDialog.vue'
 import { usePayment } from './usePayment'
@@ -82,32 +82,55 @@ async function splitOffCard50k(): Promise<void> {
 }
 
 describe('auto-lock and the pay drawer', () => {
-  test('an untouched drawer locks after a minute; one with a part entered does not', async () => {
+  test('a drawer with a part entered locks after a minute and comes back for its cashier', async () => {
     const screen = mount(Screen, { attachTo: document.body })
-    await vi.advanceTimersByTimeAsync(60_000)
+    await splitOffCard50k()
+    await vi.advanceTimersByTimeAsync(59_999)
+    expect(appState.session).not.toBeNull()
+    await vi.advanceTimersByTimeAsync(1)
     expect(appState.session).toBeNull()
+    expect(signInReason.value).toBe('') // locked, not refused: the PIN screen says nothing
     screen.unmount()
 
     beginSession(cashier('1'))
-    appState.tableId = 'z1'
-    const held = mount(Screen, { attachTo: document.body })
-    await splitOffCard50k()
-    await vi.advanceTimersByTimeAsync(5 * 60_000)
-    expect(appState.session).not.toBeNull()
-    // Given up: the drawer closes and the next idle minute locks.
-    await tap('.foot .btn.ghost')
-    await vi.advanceTimersByTimeAsync(60_000)
-    expect(appState.session).toBeNull()
-    held.unmount()
+    expect(appState.tableId).toBe('z1')
+    const back = mount(Screen, { attachTo: document.body })
+    await flushPromises()
+    expect(all('[data-test=part]').map((p) => p.textContent)).toEqual([
+      expect.stringContaining('50 000'),
+    ])
+    back.unmount()
   })
 
-  test('a payment on its way holds the lock until it is answered', async () => {
+  test('the cashier signing out by hand leaves nothing to come back', async () => {
+    const screen = mount(Screen, { attachTo: document.body })
+    await splitOffCard50k()
+    signOut()
+    screen.unmount()
+    beginSession(cashier('1'))
+    expect(appState.tableId).toBe('')
+  })
+
+  test('a payment on its way holds the lock until it is answered, then locks', async () => {
+    payAnswer = () => Response.json({ message: 'Terminal javob bermadi' }, { status: 409 })
     const screen = mount(Screen, { attachTo: document.body })
     await tap('[data-test=close-check]')
     await vi.advanceTimersByTimeAsync(3 * 60_000)
     expect(appState.session).not.toBeNull()
     paying!(payAnswer())
     await flushPromises()
+    expect(appState.session).toBeNull()
+    screen.unmount()
+  })
+
+  test('a tap while the payment is on its way starts the minute again', async () => {
+    const screen = mount(Screen, { attachTo: document.body })
+    await tap('[data-test=close-check]')
+    await vi.advanceTimersByTimeAsync(61_000)
+    resetLockTimer() // the cashier touched the screen
+    paying!(payAnswer())
+    await flushPromises()
+    expect(appState.session).not.toBeNull()
     await vi.advanceTimersByTimeAsync(60_000)
     expect(appState.session).toBeNull()
     screen.unmount()

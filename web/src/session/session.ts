@@ -12,13 +12,16 @@ import {
   SESSION_KEY,
 } from '../state/appState'
 import { writeLocal, writeSession } from '../state/storage'
-import { lockHeld } from './lockHold'
+import { cancelWaitingLock, lockWhenReleased } from './lockHold'
 
 const LOCK_MS = 60000
 let lockTimer: ReturnType<typeof setTimeout> | undefined
 
-/** Why a session ended: the cashier (or the lock) signed out, or the server refused the token. */
-export type SessionEnd = 'signOut' | 'rejected'
+/**
+ * Why a session ended: the cashier signed out, the station locked itself after a minute without
+ * input, or the server refused the token.
+ */
+export type SessionEnd = 'signOut' | 'locked' | 'rejected'
 type EndListener = (why: SessionEnd, ended: Session) => void
 type BeginListener = (session: Session) => void
 const endListeners: EndListener[] = []
@@ -61,13 +64,13 @@ export function beginSession(session: Session): void {
   for (const listener of beginListeners) listener(session)
 }
 
-export function signOut(): void {
+export function signOut(why: Exclude<SessionEnd, 'rejected'> = 'signOut'): void {
   if (appState.session) {
     // Not awaited: the station locks at once whatever the server says. The request's
     // headers are built now, while the token is still there.
     apiRequest('DELETE', '/api/session').catch(() => {})
   }
-  endSession()
+  endSession(why)
 }
 
 export function endSession(why: SessionEnd = 'signOut'): void {
@@ -88,14 +91,18 @@ export function endSession(why: SessionEnd = 'signOut'): void {
 
 export function resetLockTimer(): void {
   clearTimeout(lockTimer)
+  cancelWaitingLock()
   lockTimer = appState.session ? setTimeout(lockNow, LOCK_MS) : undefined
 }
 
-// A payment with entries, or one on its way, is never thrown away by the lock: the minute
-// starts over instead, and the lock comes once the work is done or given up.
+// An unattended till locks after its minute, whatever is typed in it: what the pay drawer holds
+// is kept for the same cashier (see payDraft). Only a payment on its way is waited for, so its
+// answer is not lost; the lock comes as soon as it is in.
 function lockNow(): void {
-  if (lockHeld()) resetLockTimer()
-  else signOut()
+  lockTimer = undefined
+  lockWhenReleased(() => {
+    if (appState.session) signOut('locked')
+  })
 }
 
 export async function loadAppearance(): Promise<void> {
