@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
 import type { Locator, Page } from 'playwright-core'
-import { NARROW, screenshot, tapPin, WIDE } from '../lib/browser.ts'
+import { NARROW, screenshot, tapPin, untilTappable, WIDE } from '../lib/browser.ts'
 import { posClient, sizeTag, smallTargets } from '../lib/cashier.ts'
 import { runClock } from '../lib/clock.ts'
 import { stationBench } from '../lib/fixture.ts'
@@ -132,6 +132,7 @@ describe('table screen', () => {
         const [left, right] = [Math.max(b.x, box.x), Math.min(b.x + b.width, box.x + box.width)]
         const [top, bottom] = [Math.max(b.y, box.y), Math.min(b.y + b.height, box.y + box.height)]
         assert.ok(left < right && top < bottom, 'the toast overlaps "Hisob"')
+        await untilTappable(bill) // "Hisob" has just taken the send button's place
         await page.mouse.click((left + right) / 2, (top + bottom) / 2)
         await toast(page, 'Hisob chiqarildi').waitFor()
       }

@@ -304,6 +304,13 @@ test('after a double tap the change screen and the pay drawer stay, at both size
     await hurriedTaps(page, pay, 150)
     const close = drawer(page).locator('[data-test=close-check]')
     await close.waitFor()
+    // The picture shows the drawer once its slide has ended.
+    await page.waitForFunction(() =>
+      document
+        .querySelector('.drw')
+        ?.getAnimations()
+        .every((a) => a.playState === 'finished'),
+    )
     await screenshot(page, `hurried-pay-drawer-${sizeTag(viewport)}`)
     await drawer(page).locator('[data-test=quick]').last().click()
     await untilTappable(close)
