@@ -1,6 +1,6 @@
 // Guests as the guest endpoints give them; their amounts are in whole so'm.
 import * as v from 'valibot'
-import { count, id, money } from './parts.ts'
+import { count, id, soms } from './parts.ts'
 
 export const GuestSchema = v.object({
   id,
@@ -9,7 +9,7 @@ export const GuestSchema = v.object({
   /** Normally "998" followed by nine digits. */
   phone: v.string(),
   /** In so'm. */
-  cashbackBalance: money,
+  cashbackBalance: soms,
   /** Absent counts as 0. */
   orders: v.optional(count),
   tier: v.optional(v.string()),
@@ -30,7 +30,7 @@ export const GuestOrderSchema = v.object({
   /** "CANCELLED" and "FAILED" mark orders that did not go through. */
   status: v.string(),
   /** In so'm. */
-  total: money,
+  total: soms,
 })
 
 /** Answer of GET /api/guests/{id}. */
@@ -45,7 +45,7 @@ export const GuestDetailSchema = v.object({
   /** A source code such as "SITE", "QR", "TG_AI"; used only when `type` is empty. */
   signupSource: v.optional(v.string()),
   /** In so'm. */
-  cashbackBalance: money,
+  cashbackBalance: soms,
   orders: v.optional(count),
   lastOrders: v.optional(v.array(GuestOrderSchema)),
 })

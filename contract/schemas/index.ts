@@ -2,6 +2,7 @@
 // screen shows, with the screens after sign-in, so the script drawn before the PIN screen
 // carries neither the checks nor the schema library.
 export * from './read.ts'
+export { getDotPath, safeParse } from 'valibot'
 export * from './station.ts'
 export * from './floor.ts'
 export * from './table.ts'

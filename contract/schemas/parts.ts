@@ -17,3 +17,6 @@ export const figure = v.pipe(v.number(), v.finite())
 
 /** An identifier the station passes back to the server: a text with something in it. */
 export const id = v.pipe(v.string(), v.nonEmpty())
+
+/** An amount in so'm as the guest endpoints report it: it may carry tiyins, never below zero. */
+export const soms = v.pipe(v.number(), v.finite(), v.minValue(0))
