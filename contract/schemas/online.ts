@@ -22,7 +22,10 @@ export const OnlineOrderSchema = v.object({
 })
 
 /** Answer of GET /api/online. */
-export const OnlineOrdersAnswerSchema = v.object({ orders: v.array(OnlineOrderSchema) })
+export const OnlineOrdersAnswerSchema = v.object({
+  /** Absent counts as empty. */
+  orders: v.optional(v.array(OnlineOrderSchema)),
+})
 
 export const AggregatorSchema = v.object({ id, title: v.string() })
 
