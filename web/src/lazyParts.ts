@@ -11,6 +11,7 @@ const external = () => import('./chunks/external')
 
 export const FloorScreen = lazyComponent(() => till().then((m) => m.FloorScreen))
 export const TableScreen = lazyComponent(() => till().then((m) => m.TableScreen))
+export const FailedScreen = lazyComponent(() => till().then((m) => m.FailedScreen))
 export const ActionsDialog = lazyComponent(() => dialogs().then((m) => m.ActionsDialog))
 export const GuestCountDialog = lazyComponent(() => dialogs().then((m) => m.GuestCountDialog))
 export const ItemPickDialog = lazyComponent(() => dialogs().then((m) => m.ItemPickDialog))
