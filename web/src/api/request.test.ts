@@ -222,6 +222,17 @@ describe('401', () => {
     })
     expect(ended).not.toHaveBeenCalled()
   })
+
+  test("a late 401 to the session before leaves the next cashier's session alone", async () => {
+    let refuse: (r: Response) => void = () => {}
+    answer = () => new Promise<Response>((resolve) => (refuse = resolve))
+    const late = api.floor().catch(() => {})
+    appState.session = { token: 'next', perms: [], lang: 'uz', name: 'Olga', staffId: '3' }
+    refuse(new Response('{"message":"token"}', { status: 401 }))
+    await late
+    expect(ended).not.toHaveBeenCalled()
+    expect(appState.session?.token).toBe('next')
+  })
 })
 
 describe('withToast', () => {
