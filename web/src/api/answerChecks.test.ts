@@ -173,9 +173,9 @@ function pathsOf(value: unknown, at: Path = []): Path[] {
 }
 function withAt(value: unknown, path: Path, replacement: unknown): unknown {
   if (path.length === 0) return replacement
-  const copy: Record<string | number, unknown> = Array.isArray(value)
-    ? [...value]
-    : { ...(value as object) }
+  const copy = (
+    Array.isArray(value) ? [...(value as unknown[])] : { ...(value as object) }
+  ) as Record<string | number, unknown>
   const [key, ...rest] = path as [string | number, ...Path]
   copy[key] = withAt(copy[key], rest, replacement)
   if (replacement === undefined && rest.length === 0) delete copy[key]

@@ -1,4 +1,4 @@
-import { describe, expect, test } from 'vitest'
+import { afterEach, describe, expect, test, vi } from 'vitest'
 import { coalesce } from './coalesce'
 import { newestAnswer } from './newestAnswer'
 
@@ -13,7 +13,7 @@ function manualLoads() {
     })
   const settle = async (i: number) => {
     pending[i]!()
-    for (let k = 0; k < 5; k++) await Promise.resolve()
+    await new Promise((r) => setTimeout(r, 0))
   }
   return { load, settle, started: () => started }
 }
@@ -34,6 +34,8 @@ describe('newestAnswer', () => {
 })
 
 describe('coalesce', () => {
+  afterEach(() => vi.useRealTimers())
+
   test('a burst while one load is on its way asks for one more, started once it ends', async () => {
     const m = manualLoads()
     const reload = coalesce(m.load)
@@ -46,6 +48,21 @@ describe('coalesce', () => {
     expect(m.started()).toBe(2)
     void reload()
     expect(m.started()).toBe(3)
+  })
+
+  test('with a spacing, a burst of quick loads is two: one at once, one a spacing later', async () => {
+    vi.useFakeTimers()
+    let calls = 0
+    const reload = coalesce(async () => void calls++, 250)
+    for (let t = 0; t < 74; t += 2) {
+      void reload()
+      await vi.advanceTimersByTimeAsync(2)
+    }
+    expect(calls).toBe(1)
+    await vi.advanceTimersByTimeAsync(250)
+    expect(calls).toBe(2)
+    await vi.advanceTimersByTimeAsync(1000)
+    expect(calls).toBe(2)
   })
 
   test('a failed load does not stop the one waiting after it', async () => {
