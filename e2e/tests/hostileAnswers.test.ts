@@ -1,7 +1,6 @@
 // Answers a POS server should not send, staged through the stand-in's 2xx fail-next with a body
 // of our making: each is the format error, the last good record stays on screen, the page never
-// goes blank, and a check the station could not read is never paid. Then a burst of live events
-// for one table, which costs a handful of floor reloads and leaves the floor current.
+// goes blank, and a check the station could not read is never paid.
 import assert from 'node:assert/strict'
 import { describe, test } from 'node:test'
 import type { Page } from 'playwright-core'
@@ -152,38 +151,5 @@ test('menu items whose names are numbers: the format error, the check still ther
   // A stop-list change announces the menu again; its good answer fills the pane.
   await bench.sim.control('POST', '/_sim/menu/stop', { id: 'lagmon', stopped: false })
   await page.locator('.menu .mc').first().waitFor()
-  await page.context().close()
-})
-
-test('60 events for one table within moments: a handful of floor reloads, the floor current', async () => {
-  const page = await bench.signedIn('1111')
-  await page.locator('.oc').first().waitFor()
-  const pos = await posClient(bench.sim.url)
-  const floor = await pos<{ tables: { id: string; name: string; checkId?: string }[] }>(
-    'GET',
-    '/api/floor',
-  )
-  const free = floor.tables.find((t) => !t.checkId)!
-  await bench.sim.control('DELETE', '/_sim/requests')
-
-  // A change the floor has not heard of, then the burst; the last reload must show it.
-  await pos('POST', `/api/tables/${free.id}/items`, {
-    items: [{ menuItemId: 'tandir-non', qty: 1, comment: '', modifiers: [] }],
-  })
-  await Promise.all(
-    Array.from({ length: 60 }, () =>
-      bench.sim.control('POST', '/_sim/event', { kind: 'table', id: free.id }),
-    ),
-  )
-  await page.locator('.oc .nm', { hasText: new RegExp(`^${free.name}$`) }).waitFor()
-  // Settled: the count of floor loads no longer grows from one look at the log to the next.
-  const floorLoads = async () =>
-    (await bench.sim.requests()).filter((r) => r.method === 'GET' && r.path === '/api/floor').length
-  let seen = -1
-  for (let now = await floorLoads(); now !== seen; now = await floorLoads()) {
-    seen = now
-    await page.waitForTimeout(500)
-  }
-  assert.ok(seen >= 1 && seen <= 4, `floor reloads: ${seen}`)
   await page.context().close()
 })

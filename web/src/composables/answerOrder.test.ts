@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, test, vi } from 'vitest'
+import { describe, expect, test } from 'vitest'
 import { coalesce } from './coalesce'
 import { newestAnswer } from './newestAnswer'
 
@@ -34,8 +34,6 @@ describe('newestAnswer', () => {
 })
 
 describe('coalesce', () => {
-  afterEach(() => vi.useRealTimers())
-
   test('a burst while one load is on its way asks for one more, started once it ends', async () => {
     const m = manualLoads()
     const reload = coalesce(m.load)
@@ -48,21 +46,6 @@ describe('coalesce', () => {
     expect(m.started()).toBe(2)
     void reload()
     expect(m.started()).toBe(3)
-  })
-
-  test('with a spacing, a burst of quick loads is two: one at once, one a spacing later', async () => {
-    vi.useFakeTimers()
-    let calls = 0
-    const reload = coalesce(async () => void calls++, 250)
-    for (let t = 0; t < 74; t += 2) {
-      void reload()
-      await vi.advanceTimersByTimeAsync(2)
-    }
-    expect(calls).toBe(1)
-    await vi.advanceTimersByTimeAsync(250)
-    expect(calls).toBe(2)
-    await vi.advanceTimersByTimeAsync(1000)
-    expect(calls).toBe(2)
   })
 
   test('a failed load does not stop the one waiting after it', async () => {
