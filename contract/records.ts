@@ -1,10 +1,74 @@
 // The records that the POS server (tormod) and the cashier station exchange, defined once and
 // imported by both the web app and the stand-in server, so that neither side can drift.
-// Types only: this file holds no runtime code.
+// Every record the station reads from the server is a schema in `schemas/`, which the station
+// checks each answer against; its type here is derived from that schema, so the check and the
+// type cannot drift either. This file holds no runtime code: the schemas load only where used.
 //
 // Money is an integer in minor units (hundredths of a so'm) unless a field says "whole so'm".
 // Times are ISO-8601 texts; identifiers are texts. A field marked optional may be absent on the
 // wire; the comment says what its absence means.
+
+import type { InferOutput } from 'valibot'
+import type * as station from './schemas/station.ts'
+import type * as floor from './schemas/floor.ts'
+import type * as table from './schemas/table.ts'
+import type * as menu from './schemas/menu.ts'
+import type * as online from './schemas/online.ts'
+import type * as guests from './schemas/guests.ts'
+import type * as loyalty from './schemas/loyalty.ts'
+import type * as shift from './schemas/shift.ts'
+
+// ---------------------------------------------------------------------------------------------
+// Records the server answers with, one per schema
+
+export type Session = InferOutput<typeof station.SessionSchema>
+export type Appearance = InferOutput<typeof station.AppearanceSchema>
+export type Health = InferOutput<typeof station.HealthSchema>
+export type PrintJob = InferOutput<typeof station.PrintJobSchema>
+export type StationStatus = InferOutput<typeof station.StationStatusSchema>
+
+export type Floor = InferOutput<typeof floor.FloorSchema>
+export type Hall = InferOutput<typeof floor.HallSchema>
+export type FloorLine = InferOutput<typeof floor.FloorLineSchema>
+export type FloorTable = InferOutput<typeof floor.FloorTableSchema>
+
+export type TableView = InferOutput<typeof table.TableViewSchema>
+export type TableCheck = InferOutput<typeof table.TableCheckSchema>
+export type CheckLine = InferOutput<typeof table.CheckLineSchema>
+export type CheckLineModifier = InferOutput<typeof table.CheckLineModifierSchema>
+export type PrintOutcome = InferOutput<typeof table.PrintOutcomeSchema>
+export type BillAnswer = InferOutput<typeof table.BillAnswerSchema>
+export type PayResult = InferOutput<typeof table.PayResultSchema>
+
+export type Menu = InferOutput<typeof menu.MenuSchema>
+export type MenuCategory = InferOutput<typeof menu.MenuCategorySchema>
+export type MenuItem = InferOutput<typeof menu.MenuItemSchema>
+export type ModifierGroup = InferOutput<typeof menu.ModifierGroupSchema>
+export type ModifierOption = InferOutput<typeof menu.ModifierOptionSchema>
+
+export type OnlineOrder = InferOutput<typeof online.OnlineOrderSchema>
+export type OnlineOrderLine = InferOutput<typeof online.OnlineOrderLineSchema>
+export type OnlineOrdersAnswer = InferOutput<typeof online.OnlineOrdersAnswerSchema>
+export type Aggregator = InferOutput<typeof online.AggregatorSchema>
+export type AggregatorsAnswer = InferOutput<typeof online.AggregatorsAnswerSchema>
+
+export type Guest = InferOutput<typeof guests.GuestSchema>
+export type GuestOrder = InferOutput<typeof guests.GuestOrderSchema>
+export type GuestDetail = InferOutput<typeof guests.GuestDetailSchema>
+
+export type LoyaltyStatus = InferOutput<typeof loyalty.LoyaltyStatusSchema>
+export type LoyaltyGuest = InferOutput<typeof loyalty.LoyaltyGuestSchema>
+export type LoyaltyEarn = InferOutput<typeof loyalty.LoyaltyEarnSchema>
+export type LoyaltyResult = InferOutput<typeof loyalty.LoyaltyResultSchema>
+export type LoyaltyMissingGift = InferOutput<typeof loyalty.LoyaltyMissingGiftSchema>
+export type LoyaltyApplyResult = InferOutput<typeof loyalty.LoyaltyApplyResultSchema>
+
+export type Shift = InferOutput<typeof shift.ShiftSchema>
+export type ShiftStats = InferOutput<typeof shift.ShiftStatsSchema>
+export type ShiftReport = InferOutput<typeof shift.ShiftReportSchema>
+export type ShiftAnswer = InferOutput<typeof shift.ShiftAnswerSchema>
+export type ClosedCheck = InferOutput<typeof shift.ClosedCheckSchema>
+export type ClosedChecksAnswer = InferOutput<typeof shift.ClosedChecksAnswerSchema>
 
 // ---------------------------------------------------------------------------------------------
 // Session, appearance, health, status, live events
@@ -12,51 +76,9 @@
 /** Permission strings that the station tests. */
 export type Permission = 'shift.manage' | 'pay.accept' | 'orders.external' | 'bill.print'
 
-/** Answer of POST /api/session. Other fields the server sends are kept and not read. */
-export interface Session {
-  token: string
-  perms: string[]
-  /** "uz" or "ru" takes effect while signed in; anything else is ignored. */
-  lang: string
-  name: string
-  staffId: string
-}
-
 /** Body of POST /api/session. */
 export interface SessionRequest {
   pin: string
-}
-
-/** Answer of GET /api/appearance (served without a session). */
-export interface Appearance {
-  /** 4 to 6 fixes the PIN length; anything else means free length. */
-  pinLength: number
-  /** Picture beside the PIN pad; empty for none. */
-  pinImage: string
-}
-
-/** Answer of GET /healthz (served without a session). */
-export interface Health {
-  ok: boolean
-  branch?: string
-  version?: string
-}
-
-/** One print job of the server's queue; the station reads only `id`. */
-export interface PrintJob {
-  id: string
-  /** What was printed: "BILL", "X_REPORT", "Z_REPORT". */
-  kind?: string
-  /** Human-readable subject, e.g. the table or shift. */
-  title?: string
-  createdAt?: string
-  error?: string
-}
-
-/** Answer of GET /api/status. A missing `sync` or `failedPrints` counts as no information. */
-export interface StationStatus {
-  sync?: { online: boolean }
-  failedPrints?: PrintJob[]
 }
 
 /** Event kinds the server announces; handlers ignore kinds they do not know. */
@@ -77,177 +99,7 @@ export interface ErrorBody {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Floor
-
-/** Answer of GET /api/floor. */
-export interface Floor {
-  halls: Hall[]
-  /** Absent counts as empty. */
-  tables?: FloorTable[]
-}
-
-export interface Hall {
-  id: string
-  name: string
-}
-
-/** One order line as the floor's order card shows it. */
-export interface FloorLine {
-  qty: number
-  name: string
-  /** 0 = not yet sent to the kitchen; 1 and up = the kitchen send it went out with. */
-  round: number
-  /** The channel that created the line; absent means "TORMO", the cashier station. */
-  source?: string
-}
-
-export interface FloorTable {
-  id: string
-  name: string
-  hallId: string
-  /** Non-empty while the table has an open check. */
-  checkId?: string
-  openedAt?: string
-  /** Staff id of who opened the check. */
-  openedBy?: string
-  openedByName?: string
-  total?: number
-  /** Order lines not yet sent to the kitchen. */
-  unsent?: number
-  /** Set once the bill has been printed; empty otherwise. */
-  billAt?: string
-  /** Tied to guest QR ordering. */
-  hasCloud?: boolean
-  capacity?: number
-  /** Absent counts as empty. */
-  lines?: FloorLine[]
-}
-
-// ---------------------------------------------------------------------------------------------
-// Table view and check
-
-/** Answer of GET /api/tables/{id}, and of add items, send and bill. */
-export interface TableView {
-  table: { id: string; name: string; hallId: string }
-  /** Null or absent while the table is free. */
-  check?: TableCheck | null
-  /** Every line of the check, voided ones included, in server order. */
-  items: CheckLine[]
-  /** Amount to pay: after discount, service charge and what a loyalty balance pays. */
-  total: number
-  /** Every discount: the percentage discount and the loyalty discount together. */
-  discount: number
-  discountPct: number
-  service: number
-  servicePct: number
-  /** The live lines before discount and service; absent from servers that do not send it. */
-  subtotal?: number
-  /** The part of `discount` given by the loyalty rules; absent counts as 0. */
-  loyaltyDiscount?: number
-  /** Paid from the guest's loyalty balance, already taken off `total`; absent counts as 0. */
-  loyaltySpend?: number
-  /** The check changed after loyalty was applied. */
-  loyaltyStale: boolean
-}
-
-/** How a print the station asked for went: on paper, or kept in the queue as failed. */
-export interface PrintOutcome {
-  jobId: string
-  status: 'PRINTED' | 'FAILED'
-}
-
-/** Answer of POST /api/tables/{id}/bill: the table, and what became of its printed bill. */
-export interface BillAnswer extends TableView {
-  /** Absent from a server that does not say; the station then claims no outcome. */
-  print?: PrintOutcome
-}
-
-export interface TableCheck {
-  number: number | string
-  /** 0 or absent means not set. */
-  guests?: number
-  guestName?: string
-  /** Digits with the 998 country code. */
-  guestPhone?: string
-  guestId?: string
-  discountPct?: number
-  /** Non-empty while loyalty is applied to the check. */
-  loyaltyRef?: string
-}
-
-export interface CheckLineModifier {
-  name: string
-  quantity: number
-}
-
-export interface CheckLine {
-  id: string
-  qty: number
-  name: string
-  /** Price of one portion, modifiers included. */
-  unitPrice: number
-  /** 0 = unsent (deletable); 1 and up = the kitchen send that carried it. */
-  round: number
-  addedByName: string
-  comment: string
-  modifiers: CheckLineModifier[]
-  voidedAt?: string
-  voidReason?: string
-  voidedBy?: string
-}
-
-// ---------------------------------------------------------------------------------------------
 // Menu and order-line requests
-
-/** Answer of GET /api/menu. */
-export interface Menu {
-  /** Absent counts as empty. */
-  categories?: MenuCategory[]
-  /** Absent counts as empty. */
-  items?: MenuItem[]
-}
-
-export interface MenuCategory {
-  id: string
-  name: string
-  sort: number
-}
-
-export interface MenuItem {
-  id: string
-  name: string
-  categoryId: string
-  /** Absent counts as 0. */
-  price?: number
-  /** Picture address; empty or absent means none. */
-  image?: string
-  /** On the stop list: shown, cannot be ordered. */
-  stopped?: boolean
-  /** Exactly false hides the item; absent counts as available. */
-  available?: boolean
-  sort: number
-  /** In display order; absent means none. */
-  groups?: ModifierGroup[]
-}
-
-export interface ModifierGroup {
-  id: string
-  name: string
-  /** Absent counts as 0. */
-  min?: number
-  /** 1 makes a single choice; 0 or absent means no limit. */
-  max?: number
-  required?: boolean
-  options: ModifierOption[]
-}
-
-export interface ModifierOption {
-  id: string
-  name: string
-  /** Surcharge per pick; absent counts as 0. */
-  price?: number
-  stopped?: boolean
-}
 
 export interface ItemRequestModifier {
   optionId: string
@@ -298,12 +150,6 @@ export interface SplitPayRequest {
   payments: Payment[]
 }
 
-/** Answer of pay and split-pay. */
-export interface PayResult {
-  /** Change to hand back, in minor units. */
-  change: number
-}
-
 // ---------------------------------------------------------------------------------------------
 // Table actions and voids (a manager may have to confirm: the server answers 403 until
 // `managerPin` holds a manager's PIN)
@@ -338,44 +184,6 @@ export interface VoidRequest extends ManagerConfirm {
 
 export type OnlineOrderMode = 'PICKUP' | 'DELIVERY' | 'AGGREGATOR'
 
-export interface OnlineOrderLine {
-  qty: number
-  name: string
-}
-
-export interface OnlineOrder {
-  id: string
-  number?: number
-  /** "PICKUP" (any case) is pickup; any other value is shown as delivery. */
-  mode: string
-  createdAt: string
-  customerName?: string
-  customerPhone?: string
-  address?: string
-  platform?: string
-  channel?: string
-  source?: string
-  items?: OnlineOrderLine[]
-  comment?: string
-  paid: boolean
-  total: number
-}
-
-/** Answer of GET /api/online. */
-export interface OnlineOrdersAnswer {
-  orders: OnlineOrder[]
-}
-
-export interface Aggregator {
-  id: string
-  title: string
-}
-
-/** Answer of GET /api/online/aggregators. */
-export interface AggregatorsAnswer {
-  items?: Aggregator[]
-}
-
 /** Body of POST /api/online. */
 export interface CreateOnlineRequest {
   mode: OnlineOrderMode
@@ -394,54 +202,6 @@ export interface CreateOnlineRequest {
 // ---------------------------------------------------------------------------------------------
 // Guests (amounts in whole so'm)
 
-export interface Guest {
-  id: string
-  /** May be empty. */
-  name: string
-  /** Normally "998" followed by nine digits. */
-  phone: string
-  /** In so'm. */
-  cashbackBalance: number
-  /** Absent counts as 0. */
-  orders?: number
-  tier?: string
-  /** Where the guest's last delivery went, and the note for its courier; absent when none. */
-  lastAddress?: string
-  lastAddressNote?: string
-}
-
-export interface GuestOrder {
-  number?: number
-  createdAt: string
-  /** "POS" for orders taken at a till. */
-  origin: string
-  /** "SITE_DELIVERY", "SITE_PICKUP", "AGGREGATOR", or anything else for the hall. */
-  channel: string
-  /** A ready-made summary of the order's items. */
-  items?: string
-  /** "CANCELLED" and "FAILED" mark orders that did not go through. */
-  status: string
-  /** In so'm. */
-  total: number
-}
-
-/** Answer of GET /api/guests/{id}. */
-export interface GuestDetail {
-  name: string
-  phone: string
-  tier?: string
-  /** A hex colour such as "#7c3aed"; anything else falls back to the theme. */
-  tierColor?: string
-  type?: string
-  typeColor?: string
-  /** A source code such as "SITE", "QR", "TG_AI"; used only when `type` is empty. */
-  signupSource?: string
-  /** In so'm. */
-  cashbackBalance: number
-  orders?: number
-  lastOrders?: GuestOrder[]
-}
-
 /** Body of POST /api/guests. */
 export interface CreateGuestRequest {
   phone: string
@@ -458,33 +218,12 @@ export interface AttachGuestRequest {
 // ---------------------------------------------------------------------------------------------
 // Loyalty
 
-/** Answer of GET /api/loyalty. */
-export interface LoyaltyStatus {
-  connected: boolean
-  reachable: boolean
-  status?: LoyaltyStatusDetails
-}
-
-export interface LoyaltyStatusDetails {
-  /** The loyalty service has not reached its cloud for 24 hours; balances may be stale. */
-  syncStale?: boolean
-}
-
 /** Body of POST /api/loyalty/connect. */
 export interface LoyaltyConnectRequest {
   port: number
   code: string
   /** Possibly empty. */
   managerPin: string
-}
-
-/** Answer of GET /api/loyalty/guests?phone=. */
-export interface LoyaltyGuest {
-  id: string
-  firstName?: string
-  lastName?: string
-  /** Spendable balance per kind, in minor units; only entries above 0 count. */
-  available?: Record<string, number>
 }
 
 export interface LoyaltySpend {
@@ -503,87 +242,13 @@ export interface LoyaltyApplyRequest {
   spend?: LoyaltySpend[]
 }
 
-export interface LoyaltyEarn {
-  wallet: string
-  amount: number
-}
-
-export interface LoyaltyResult {
-  discountTotal: number
-  spendTotal: number
-  earn?: LoyaltyEarn[]
-}
-
-/** A gift granted by the rules whose dish is not on the menu; only the list's length is read. */
-export interface LoyaltyMissingGift {
-  name: string
-}
-
-/** Answer of POST /api/tables/{id}/loyalty. */
-export interface LoyaltyApplyResult {
-  /** Null or absent when nothing was applied. */
-  result?: LoyaltyResult | null
-  giftsMissing?: LoyaltyMissingGift[]
-  /** False when there were no rules to apply; the check stays at full price. */
-  available: boolean
-}
-
 // ---------------------------------------------------------------------------------------------
 // Shift, closed checks and refunds
-
-export interface Shift {
-  number: number
-  /** Name of who opened the shift. */
-  openedBy: string
-  openedAt: string
-  openingCash: number
-  /** Set once the shift is closed. */
-  closedAt?: string
-}
-
-/** Running totals of a shift; every field absent counts as 0. */
-export interface ShiftStats {
-  checks?: number
-  byMethod?: Partial<Record<PaymentMethod, number>>
-  revenue?: number
-  voids?: number
-  voidSum?: number
-  refunds?: number
-  refundSum?: number
-}
-
-export interface ShiftReport {
-  shift: Shift
-  stats?: ShiftStats
-  expectedCash: number
-  openChecks: number
-}
-
-/** Answer of GET /api/shift and POST /api/shift/open, /x, /close. */
-export interface ShiftAnswer {
-  /** Null or absent when no shift is open. */
-  report?: ShiftReport | null
-}
 
 /** Body of POST /api/shift/open and /close. */
 export interface ShiftCashRequest {
   /** Whole so'm; 0 when nothing was typed. */
   cash: number
-}
-
-export interface ClosedCheck {
-  id: string
-  number: number
-  /** The table's name. */
-  table: string
-  closedAt: string
-  paid: number
-  refundedAt?: string
-}
-
-/** Answer of GET /api/checks/closed. */
-export interface ClosedChecksAnswer {
-  items: ClosedCheck[]
 }
 
 /** Body of POST /api/checks/{id}/refund: the whole check is refunded. */

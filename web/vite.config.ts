@@ -80,7 +80,7 @@ export default defineConfig({
   test: {
     environment: 'happy-dom',
     include: ['src/**/*.test.ts'],
-    setupFiles: ['src/i18n/testSetup.ts'],
+    setupFiles: ['src/i18n/testSetup.ts', 'src/testing/recordChecksSetup.ts'],
     // Times are shown in the station's local zone; tests pin one so their tables hold anywhere.
     env: { TZ: 'Asia/Tashkent' },
   },

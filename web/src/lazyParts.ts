@@ -1,14 +1,17 @@
 // Parts of the app that are chunks of their own, so the page parses less before the PIN screen
 // shows. The screens after sign-in load right after it has shown; dialogs and the outside mode
 // while the page is idle after that, so the first opening of each draws at once.
+import { loadRecordChecks } from './api/api'
 import { lazyComponent } from './ui/lazyComponent'
 
-const till = () => import('./chunks/till')
+// The till's screens come with the checks of the records they read, fetched side by side.
+const till = () => Promise.all([import('./chunks/till'), loadRecordChecks()]).then(([m]) => m)
 const dialogs = () => import('./chunks/dialogs')
 const external = () => import('./chunks/external')
 
 export const FloorScreen = lazyComponent(() => till().then((m) => m.FloorScreen))
 export const TableScreen = lazyComponent(() => till().then((m) => m.TableScreen))
+export const FailedScreen = lazyComponent(() => till().then((m) => m.FailedScreen))
 export const ActionsDialog = lazyComponent(() => dialogs().then((m) => m.ActionsDialog))
 export const GuestCountDialog = lazyComponent(() => dialogs().then((m) => m.GuestCountDialog))
 export const ItemPickDialog = lazyComponent(() => dialogs().then((m) => m.ItemPickDialog))

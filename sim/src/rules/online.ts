@@ -17,7 +17,7 @@ export const DELIVERY_FEE = 15_000 * 100
 
 const MODES = ['PICKUP', 'DELIVERY', 'AGGREGATOR'] as const
 
-export function onlineOrders(pos: Pos, caller: Caller): OnlineOrdersAnswer {
+export function onlineOrders(pos: Pos, caller: Caller): Required<OnlineOrdersAnswer> {
   requirePerm(caller, 'orders.external')
   return { orders: pos.state.online }
 }

@@ -50,10 +50,9 @@ export function useTableActions(
   function transfer(target: string, parts: LinePortion[]): void {
     pickKind.value = null
     send('transfer', { tableId: target, items: parts }, () => {
-      void withToast(() => api.table(tableId)).then((fresh) => {
-        if (!fresh) return
-        if (fresh.check) view.value = fresh
-        else openTable()
+      const loaded = () => loadTable().then(() => true)
+      void withToast(loaded).then((ok) => {
+        if (ok && !view.value?.check) openTable()
       })
     })
   }

@@ -26,8 +26,9 @@ beforeEach(() => {
   appState.session = { token: 'tok', perms: [], lang: 'uz', name: 'Ali', staffId: '1' }
   appState.online = true
   appState.toast = null
-  // Fits every record a screen needs, so tests about what is sent can ignore the answer.
-  answer = async () => new Response('{"table":{},"items":[],"halls":[]}', { status: 200 })
+  // Fits every record these tests ask for (each ignores the others' fields), so tests about
+  // what is sent can ignore the answer.
+  answer = async () => new Response(JSON.stringify(EVERY_RECORD), { status: 200 })
   vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
     seen.push({
       url,
@@ -41,6 +42,23 @@ beforeEach(() => {
 })
 
 afterEach(() => vi.unstubAllGlobals())
+
+const EVERY_RECORD = {
+  table: { id: '7', name: '7', hallId: 'h1' },
+  items: [],
+  total: 0,
+  discount: 0,
+  discountPct: 0,
+  service: 0,
+  servicePct: 0,
+  loyaltyStale: false,
+  halls: [],
+  id: 'g1',
+  name: 'Ali',
+  phone: '998901234567',
+  cashbackBalance: 0,
+  change: 0,
+}
 
 const reply = (status: number, body: string) => () =>
   Promise.resolve(new Response(status === 204 ? null : body, { status }))
@@ -204,6 +222,17 @@ describe('401', () => {
     })
     expect(ended).not.toHaveBeenCalled()
   })
+
+  test("a late 401 to the session before leaves the next cashier's session alone", async () => {
+    let refuse: (r: Response) => void = () => {}
+    answer = () => new Promise<Response>((resolve) => (refuse = resolve))
+    const late = api.floor().catch(() => {})
+    appState.session = { token: 'next', perms: [], lang: 'uz', name: 'Olga', staffId: '3' }
+    refuse(new Response('{"message":"token"}', { status: 401 }))
+    await late
+    expect(ended).not.toHaveBeenCalled()
+    expect(appState.session?.token).toBe('next')
+  })
 })
 
 describe('withToast', () => {
@@ -264,7 +293,7 @@ describe('a silent POS server', () => {
     await vi.advanceTimersByTimeAsync(120000)
     expect(seen.map((s) => s.signal)).toEqual([undefined, undefined, undefined, undefined])
     expect(appState.online).toBe(true)
-    release.forEach((r) => r(new Response('{"table":{},"items":[]}', { status: 200 })))
+    release.forEach((r) => r(new Response(JSON.stringify(EVERY_RECORD), { status: 200 })))
     await expect(calls[0]).resolves.toMatchObject({ items: [] })
   })
 

@@ -27,6 +27,12 @@ export function onSessionRejected(handler: () => void): void {
 export type Method = 'GET' | 'POST' | 'PUT' | 'DELETE'
 
 /**
+ * Reads an answer as the record a screen draws: the record (unknown fields left out), or
+ * undefined when the answer does not fit it.
+ */
+export type RecordCheck<T> = (answer: unknown) => Promise<T | undefined>
+
+/**
  * The launcher's own fixed answer (its 502 when the POS server is gone) reaches the page in
  * Uzbek whatever the language; the cashier reads it in the language in effect.
  */
@@ -48,17 +54,29 @@ function nonEmptyText(value: unknown): string | undefined {
 }
 
 /**
- * One request to the POS server through the station's own origin. `shape`, when given, tells
- * whether a 2xx answer is the record the caller needs; any other answer fails as a bad format.
+ * One request to the POS server through the station's own origin. With a check, a 2xx answer
+ * is given as its record, and one that does not fit fails as a bad format, as an answer that
+ * is not JSON does: a screen never meets a text where it sums money, or an object where it
+ * walks a list. Without a check the answer is not read.
  */
+export function apiRequest(method: Method, url: string, body?: unknown): Promise<unknown>
+export function apiRequest<T>(
+  method: Method,
+  url: string,
+  body: unknown,
+  check: RecordCheck<T>,
+): Promise<T>
 export async function apiRequest<T>(
   method: Method,
   url: string,
   body?: unknown,
-  shape?: (data: unknown) => data is T,
-): Promise<T> {
+  check?: RecordCheck<T>,
+): Promise<unknown> {
   const headers: Record<string, string> = { Accept: 'application/json' }
-  if (appState.session) headers.Authorization = `Bearer ${appState.session.token}`
+  // The token this request carries: only its own rejection ends the session, not a late 401
+  // to the session before it.
+  const token = appState.session?.token
+  if (token !== undefined) headers.Authorization = `Bearer ${token}`
   let payload: string | undefined
   if (body !== null && body !== undefined) payload = JSON.stringify(body)
   else if (method !== 'GET' && method !== 'DELETE') payload = '{}'
@@ -98,12 +116,15 @@ export async function apiRequest<T>(
     }
   }
   const err = (data && typeof data === 'object' ? data : {}) as ErrorBody
+  // A rejected token ends the session before anything hears that the server answered: coming
+  // back online makes the screens load again, and they must not do it with this token.
+  const rejected = res.status === 401 && url !== '/api/session'
+  if (rejected && token !== undefined && appState.session?.token === token) endSessionOnReject()
   // An answer means the server is reachable, unless it is the launcher saying that it is not.
   appState.online = !(res.status === 502 && err.message === POS_UNREACHABLE)
   if (!parsed && res.ok) throw new ApiError(res.status, translate('errBadFormat'))
 
   if (!res.ok) {
-    if (res.status === 401 && appState.session && url !== '/api/session') endSessionOnReject()
     throw new ApiError(
       res.status,
       ownText(err.message) ??
@@ -112,8 +133,10 @@ export async function apiRequest<T>(
       nonEmptyText(err.code) ?? nonEmptyText(err.error),
     )
   }
-  if (shape && !shape(data)) throw new ApiError(res.status, translate('errBadFormat'))
-  return data as T
+  if (!check) return data
+  const record = await check(data)
+  if (record === undefined) throw new ApiError(res.status, translate('errBadFormat'))
+  return record
 }
 
 /** A text placed in a path or a query, percent-encoded as a URI component. */

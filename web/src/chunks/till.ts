@@ -2,3 +2,4 @@
 // as the PIN screen has shown, so it is in place long before a PIN is typed.
 export { default as FloorScreen } from '../floor/FloorScreen.vue'
 export { default as TableScreen } from '../table/TableScreen.vue'
+export { default as FailedScreen } from '../shell/FailedScreen.vue'

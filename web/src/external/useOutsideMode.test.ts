@@ -26,9 +26,16 @@ test('the list: none before loading, the orders, then empty on a failure without
   signIn(['orders.external'])
   const mode = outsideMode()
   expect(mode.orders.value).toBeNull()
-  pos.reply('GET /api/online', ok({ orders: [{ id: 'o1' }] }), fail(502, 'yo‘q'))
+  const order = {
+    id: 'o1',
+    mode: 'PICKUP',
+    createdAt: '2026-05-01T12:00:00Z',
+    paid: true,
+    total: 0,
+  }
+  pos.reply('GET /api/online', ok({ orders: [order] }), fail(502, 'yo‘q'))
   await mode.loadOrders()
-  expect(mode.orders.value).toEqual([{ id: 'o1' }])
+  expect(mode.orders.value).toEqual([order])
   await mode.loadOrders()
   expect(mode.orders.value).toEqual([])
   expect(appState.toast).toBeNull()

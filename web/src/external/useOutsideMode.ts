@@ -2,6 +2,7 @@
 import { computed, ref, shallowRef, watch } from 'vue'
 import type { OnlineOrder } from 'tormo-contract'
 import { api } from '../api/api'
+import { newestAnswer } from '../composables/newestAnswer'
 import { hasPerm } from '../state/appState'
 
 export function useOutsideMode() {
@@ -9,20 +10,23 @@ export function useOutsideMode() {
   const outside = ref(false)
   /** None until the first load answers; a failed load shows as no orders, without a message. */
   const orders = shallowRef<OnlineOrder[] | null>(null)
+  const answers = newestAnswer()
 
   watch(allowed, (yes) => {
     if (!yes) outside.value = false
   })
 
   async function loadOrders(): Promise<void> {
+    const take = answers()
     if (!allowed.value) {
-      orders.value = []
+      if (take()) orders.value = []
       return
     }
     try {
-      orders.value = (await api.online()).orders ?? []
+      const list = (await api.online()).orders ?? []
+      if (take()) orders.value = list
     } catch {
-      orders.value = []
+      if (take()) orders.value = []
     }
   }
 

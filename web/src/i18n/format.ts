@@ -10,6 +10,15 @@ function roundHalfUp(n: number): number {
   return Math.floor(n + 0.5)
 }
 
+/**
+ * An amount in minor units that a till may take payment against: a whole number, exact, and not
+ * below zero. Anything else (a text, null, Infinity, a negative total) is no amount at all,
+ * where the display's own reading would show it as 0.
+ */
+export function readMinor(value: unknown): number | undefined {
+  return Number.isSafeInteger(value) && (value as number) >= 0 ? (value as number) : undefined
+}
+
 /** Minor units (hundredths of a so'm) to whole so'm. */
 export function minorToMajor(amount: unknown): number {
   return roundHalfUp(toNumber(amount) / 100)

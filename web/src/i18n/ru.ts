@@ -215,6 +215,8 @@ export const ru: Record<DictKey, string> = {
   tableLoadFailed: 'Не удалось загрузить стол',
   tableLoadHint: 'Чек не показан, и блюда не добавляются, пока стол не загрузится.',
   reload: 'Загрузить снова',
+  screenFailed: 'Ошибка на экране',
+  screenReload: 'Перезагрузить',
   billPrintFailed: 'Счёт не напечатан: принтер не ответил, счёт в очереди',
   billSent: 'Счёт отправлен на принтер',
   errUnreachable: 'Кассовый сервер не ответил',

@@ -227,6 +227,8 @@ export const uz = {
   tableLoadFailed: "Stolni yuklab bo'lmadi",
   tableLoadHint: "Stol yuklanmaguncha chek ko'rsatilmaydi va taom qo'shilmaydi.",
   reload: 'Qayta yuklash',
+  screenFailed: 'Ekranda xato',
+  screenReload: 'Qayta yuklash',
   billPrintFailed: 'Hisob chiqmadi: printer javob bermadi, hisob navbatda',
   billSent: 'Hisob printerga yuborildi',
   // The station's own failure texts.

@@ -225,3 +225,27 @@ describe('a POS server that goes silent and comes back', () => {
     expect(first.closed).toBe(false)
   })
 })
+
+test('a 401 on the status poll ends the session before the screens hear the station is back', async () => {
+  // The session module ends a rejected session as the page does; the screens reload on return.
+  await import('../session/session')
+  const { api } = await import('../api/api')
+  const sent: { url: string; auth: string | undefined }[] = []
+  vi.stubGlobal('fetch', async (url: string, init?: RequestInit) => {
+    const auth = (init?.headers as Record<string, string> | undefined)?.Authorization
+    sent.push({ url, auth })
+    if (url === '/api/status') return new Response('{"message":"Sessiya tugagan"}', { status: 401 })
+    return new Response('{}', { status: 200 })
+  })
+  const reloads = vi.fn(() => void api.shift().catch(() => {}))
+  const stop = subscribeReconnect(reloads)
+  appState.online = false // the stream was refused: the station shows offline
+  startLive()
+  await vi.advanceTimersByTimeAsync(0)
+  stop()
+
+  expect(appState.session).toBeNull()
+  expect(reloads).not.toHaveBeenCalled()
+  const after = sent.slice(sent.findIndex((s) => s.url === '/api/status') + 1)
+  expect(after.filter((s) => s.auth !== undefined)).toEqual([])
+})

@@ -94,3 +94,31 @@ describe('PaymentPlan', () => {
     expect(enteredAmount(entry)).toBe(amount)
   })
 })
+
+describe('a total that is no amount', () => {
+  test.each([
+    ['a text', '13860000 UZS'],
+    ['a numeric text', '13860000'],
+    ['null', null],
+    ['an object', { amount: 13_860_000 }],
+    ['Infinity (1e400 in JSON)', Infinity],
+    ['NaN', NaN],
+    ['a fraction', 1386.5],
+    ['beyond exact integers', 2 ** 53],
+    ['a negative total', -13_860_000],
+  ])('%s: nothing due, nothing offered, the check not closable', (_name, total) => {
+    const p = new PaymentPlan(total)
+    expect(p.readable).toBe(false)
+    expect([p.due, p.quickAmounts()]).toEqual([0, []])
+    for (const x of [0, 1, 138_600, 10 ** 9])
+      expect([p.canClose(x), p.canSplit(x)]).toEqual([false, false])
+  })
+
+  test('a new total that is an amount makes it closable again, and one that is not, not', () => {
+    const p = new PaymentPlan(null)
+    p.retotal(12_500_000)
+    expect([p.readable, p.canClose(125_000)]).toEqual([true, true])
+    p.retotal(-1)
+    expect([p.readable, p.canClose(125_000)]).toEqual([false, false])
+  })
+})

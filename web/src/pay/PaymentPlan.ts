@@ -1,6 +1,6 @@
 import { reactive } from 'vue'
 import type { Payment, PaymentMethod } from 'tormo-contract'
-import { minorToMajor } from '../i18n/format'
+import { minorToMajor, readMinor } from '../i18n/format'
 
 export const PAYMENT_METHODS: readonly PaymentMethod[] = ['CASH', 'CARD', 'ONLINE']
 
@@ -11,13 +11,17 @@ const QUICK_STEPS = [10_000, 50_000, 100_000]
  * The payments a cashier takes for one check, in whole so'm. The parts stay when the check
  * changes under the dialog (another station adds a line): only the total moves, and due and
  * change follow it, so the drawer never mixes an old total with a new one.
+ *
+ * A total that is no amount (see `readMinor`) leaves the plan unreadable: nothing is due, and
+ * the check can neither be closed nor split, since a close would send payments for a sum the
+ * drawer never knew.
  */
 export class PaymentPlan {
-  private readonly state = reactive({ total: 0 })
+  private readonly state = reactive({ total: 0, readable: false })
   readonly parts: Payment[] = reactive([])
 
-  constructor(totalMinor: number, parts: readonly Payment[] = []) {
-    this.state.total = minorToMajor(totalMinor)
+  constructor(totalMinor: unknown, parts: readonly Payment[] = []) {
+    this.retotal(totalMinor)
     for (const p of parts) this.addPart(p.method, p.amount)
   }
 
@@ -25,9 +29,16 @@ export class PaymentPlan {
     return this.state.total
   }
 
+  /** Whether the check's total was an amount the drawer can take payment against. */
+  get readable(): boolean {
+    return this.state.readable
+  }
+
   /** Takes the check's new total (minor units); the parts taken so far stay. */
-  retotal(totalMinor: number): void {
-    this.state.total = minorToMajor(totalMinor)
+  retotal(totalMinor: unknown): void {
+    const minor = readMinor(totalMinor)
+    this.state.readable = minor !== undefined
+    this.state.total = minor === undefined ? 0 : minorToMajor(minor)
   }
 
   get paid(): number {
@@ -43,11 +54,11 @@ export class PaymentPlan {
   }
 
   canClose(x: number): boolean {
-    return this.paid + x >= this.total
+    return this.readable && this.paid + x >= this.total
   }
 
   canSplit(x: number): boolean {
-    return x >= 1 && x < this.due
+    return this.readable && x >= 1 && x < this.due
   }
 
   /** The due and the banknote-friendly amounts above it, without repeats or zeros. */

@@ -1,6 +1,6 @@
 import { ref } from 'vue'
 import type { Appearance, Session } from 'tormo-contract'
-import { api } from '../api/api'
+import { api, SessionRecord } from '../api/api'
 import { apiRequest, onSessionRejected } from '../api/request'
 import { langReady, sessionLang, showLang } from '../i18n/translate'
 import { startLive, stopLive } from '../live/live'
@@ -44,7 +44,7 @@ export const signInReason = ref<'' | 'sessionRejected'>('')
 const restored = appState.session
 
 export async function signIn(pin: string): Promise<void> {
-  const session = await apiRequest<Session>('POST', '/api/session', { pin })
+  const session = await apiRequest('POST', '/api/session', { pin }, SessionRecord)
   // A Russian cashier's floor shows in Russian from its first frame.
   await langReady(sessionLang(session.lang))
   saveSession(session)

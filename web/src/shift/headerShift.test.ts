@@ -55,7 +55,12 @@ describe('cashier button', () => {
       'GET /api/shift',
       ok({
         report: {
-          shift: { number: 42, openedBy: 'Ali', openedAt: '2026-05-01T09:05:00+05:00' },
+          shift: {
+            number: 42,
+            openedBy: 'Ali',
+            openedAt: '2026-05-01T09:05:00+05:00',
+            openingCash: 0,
+          },
           expectedCash: 0,
           openChecks: 0,
         },

@@ -29,10 +29,11 @@ afterEach(async () => {
   vi.unstubAllGlobals()
 })
 
-const open = { id: 's1', openedAt: '2026-03-07T08:00:00+05:00' }
+const open = { number: 7, openedBy: 'Ali', openedAt: '2026-03-07T08:00:00+05:00', openingCash: 0 }
+const reportOf = (shift: object) => ({ report: { shift, expectedCash: 0, openChecks: 0 } })
 const replies = {
-  open: () => Response.json({ report: { shift: open } }),
-  closed: () => Response.json({ report: { shift: { ...open, closedAt: '2026-03-07T20:00:00Z' } } }),
+  open: () => Response.json(reportOf(open)),
+  closed: () => Response.json(reportOf({ ...open, closedAt: '2026-03-07T20:00:00Z' })),
   none: () => Response.json({ report: null }),
   failure: () => Response.json({ message: 'Baza band' }, { status: 500 }),
 }

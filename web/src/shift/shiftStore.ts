@@ -3,6 +3,7 @@
 import { computed, effectScope, onMounted, onUnmounted, ref, watch } from 'vue'
 import type { Shift, ShiftReport } from 'tormo-contract'
 import { api } from '../api/api'
+import { newestAnswer } from '../composables/newestAnswer'
 import { subscribeEvents, subscribeReconnect } from '../live/live'
 import { appState } from '../state/appState'
 import { shiftDialogOpen } from './shiftDialogOpen'
@@ -14,25 +15,24 @@ import { shiftDialogOpen } from './shiftDialogOpen'
 export const knownShift = ref<Shift | null | undefined>(undefined)
 /** Whether the newest request was answered: a failure leaves the shift known, not confirmed. */
 const confirmed = ref(false)
-let latest = 0
+const answers = newestAnswer()
 
 /**
- * Asks the POS server for the shift's report. Only the newest request's outcome counts: an
- * older answer arriving after a newer request went out must not overwrite what that one says.
- * A failure is thrown to the caller as well.
+ * Asks the POS server for the shift's report. An older answer arriving after a newer one must
+ * not overwrite what that one says. A failure is thrown to the caller as well.
  */
 export async function fetchShift(): Promise<ShiftReport | null> {
-  const mine = ++latest
+  const take = answers()
   try {
-    const report = (await api.shift())?.report ?? null
-    if (mine === latest) {
+    const report = (await api.shift()).report ?? null
+    if (take()) {
       const s = report?.shift
       knownShift.value = s && !s.closedAt ? s : null
       confirmed.value = true
     }
     return report
   } catch (e) {
-    if (mine === latest) confirmed.value = false
+    if (take()) confirmed.value = false
     throw e
   }
 }
