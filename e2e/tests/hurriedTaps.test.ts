@@ -280,8 +280,9 @@ describe('a double tap does what one tap does', () => {
       test(`${c.name}, ${gap} ms`, async () => {
         const page = await signedInForTouch()
         const target = await c.before(page)
-        // Taken as a cashier who looks first: the first tap comes once the control takes taps.
-        await untilTappable(target)
+        // Taken as a cashier who looks first: the first tap comes once the control has come to
+        // rest (a drawer's slide) and takes taps.
+        await target.click({ trial: true })
         await clearLog()
         await hurriedTaps(page, target, gap, c.taps)
         const calls = await changes()
