@@ -29,10 +29,12 @@ inline answerCodings codingsOf(const http::fields& head) {
     return codings;
 }
 
-// The same for the answer a parser holds, with what the parser made of its codings.
+// The same for the answer a parser holds, with what the parser made of its codings and length.
 inline answerCodings codingsOf(const answerParser& parser) {
     answerCodings codings = codingsOf(parser.get());
     codings.readAsChunked = parser.chunked();
+    if (const auto length = parser.content_length())
+        codings.lengthAsRead = *length;
     return codings;
 }
 
