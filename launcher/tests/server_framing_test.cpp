@@ -133,6 +133,41 @@ TEST(ServerFraming, TransferCodingsOtherThanChunkedAreRefusedAndTheBodyIsNeverAR
     EXPECT_FALSE(pos.saw("/api/upload"));
 }
 
+TEST(ServerFraming, CloseInAnyConnectionLineEndsThePagesConnection) {
+    recordingServer pos;
+    station tormo(pos.server.url());
+    ASSERT_NE(tormo.port(), 0);
+    struct row {
+        const char* version;
+        std::string connectionLines;
+        bool closes;
+    };
+    row rows[] = {
+        {"1.1", "Connection: keep-alive\r\nConnection: close\r\n", true},
+        {"1.1", "Connection: x-trace\r\nConnection: close\r\n", true},
+        {"1.1", "Connection: close\r\nConnection: keep-alive\r\n", true},
+        {"1.1", "Connection: keep-alive, close\r\n", true},
+        {"1.0", "Connection: keep-alive\r\nConnection: close\r\n", true},
+        {"1.0", "Connection: keep-alive, close\r\n", true},
+        {"1.1", "Connection: keep-alive\r\n", false},
+        {"1.0", "Connection: keep-alive\r\n", false},
+    };
+    // A second request follows at once: it is answered only on a connection that stays open.
+    const std::string next = tormo.request("GET", "/_alive");
+    for (const row& r : rows) {
+        for (const char* target : {"/_alive", "/api/floor"}) {
+            rawConnection page(tormo.port());
+            page.send(std::string("GET ") + target + " HTTP/" + r.version +
+                      "\r\nHost: " + tormo.address() + "\r\n" + r.connectionLines + "\r\n" + next);
+            EXPECT_TRUE(page.readToClose()) << target << " " << r.connectionLines;
+            const bool secondAnswered =
+                page.received().find("HTTP/1.1 204", 1) != std::string::npos;
+            EXPECT_EQ(secondAnswered, !r.closes)
+                << target << " HTTP/" << r.version << " " << r.connectionLines << page.received();
+        }
+    }
+}
+
 TEST(ServerFraming, NoContentAnswersCarryNoLength) {
     scriptedServer pos([](int fd, const std::string&) {
         writeAll(fd, "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
