@@ -133,6 +133,28 @@ TEST(ServerFraming, TransferCodingsOtherThanChunkedAreRefusedAndTheBodyIsNeverAR
     EXPECT_FALSE(pos.saw("/api/upload"));
 }
 
+TEST(ServerFraming, TransferCodingsSplitOverLinesFrameTheBodyAsTheParserReadsThem) {
+    // The POS server answers with the body it read, chunk by chunk.
+    scriptedServer pos([](int fd, const std::string& head) {
+        const bool chunked = head.find("\r\nTransfer-Encoding: chunked\r\n") != std::string::npos;
+        auto [body, ended] = chunked ? readChunkedBody(fd) : std::pair{std::string{}, false};
+        const std::string read = ended ? body : "not chunked";
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(read.size()) +
+                         "\r\nConnection: close\r\n\r\n" + read);
+    });
+    station tormo(pos.url());
+    ASSERT_NE(tormo.port(), 0);
+    for (const char* codings : {"Transfer-Encoding: \r\nTransfer-Encoding: chunked\r\n",
+                                "Transfer-Encoding: ,\r\nTransfer-Encoding: chunked\r\n",
+                                "Transfer-Encoding: \r\nTransfer-Encoding: , chunked\r\n"}) {
+        std::string answer = rawExchange(
+            tormo.port(), "POST /api/upload HTTP/1.1\r\nHost: " + tormo.address() + "\r\n" +
+                              codings + "Connection: close\r\n\r\n4\r\nabcd\r\n0\r\n\r\n");
+        EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK") << codings << answer;
+        EXPECT_EQ(answer.substr(answer.size() - 4), "abcd") << codings << answer;
+    }
+}
+
 TEST(ServerFraming, CloseInAnyConnectionLineEndsThePagesConnection) {
     recordingServer pos;
     station tormo(pos.server.url());
