@@ -11,6 +11,7 @@
 // the answer's bytes.
 #include "check.hpp"
 #include "in_memory_wire.hpp"
+#include "net/body_length.hpp"
 #include "net/header_limit.hpp"
 #include "net/header_tokens.hpp"
 #include "ui/proxy/answer_head.hpp"
@@ -183,8 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(head.result_int() < 100 || head.result_int() > 599);
     if (fit != answerFit::relay)
         return 0;
-    // A length and codings both, or chunked anywhere but last, never get this far.
+    // A length and codings both, a length no body can have, or chunked anywhere but last, never
+    // get this far.
     FUZZ_CHECK(codings.codings.empty() || !codings.hasContentLength);
+    FUZZ_CHECK(!codings.lengthAsRead || *codings.lengthAsRead <= maxBodyLength);
     if (parser->chunked())
         FUZZ_CHECK(!codings.codings.empty() && codings.codings.back() == "chunked");
 

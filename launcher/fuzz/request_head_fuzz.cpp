@@ -58,7 +58,8 @@ void checkReaddressing(const requestTarget& target) {
     FUZZ_CHECK(query.size() == 3 + (target.rawQuery.empty() ? 0 : 1 + target.rawQuery.size()));
 }
 
-void checkHead(const http::request<http::buffer_body>& request, unsigned version) {
+void checkHead(const http::request_parser<http::buffer_body>& parser) {
+    const auto& request = parser.get();
     std::vector<std::string_view> codings;
     std::vector<std::string> connectionTokens;
     std::vector<std::string> forwarded;
@@ -71,9 +72,12 @@ void checkHead(const http::request<http::buffer_body>& request, unsigned version
             forwarded.emplace_back(field.value());
     }
     framing verdict =
-        requestFraming(codings, request.count(http::field::content_length) > 0, version);
+        requestFraming(codings, request.count(http::field::content_length) > 0, request.version());
+    // What we accept, the parser reads as chunked, and the station frames the body by what the
+    // parser read. (The message's own chunked() looks at the first Transfer-Encoding line only:
+    // an empty one before "chunked" hides it.)
     if (!codings.empty() && verdict == framing::fine)
-        FUZZ_CHECK(request.chunked()); // what we accept, the parser reads as chunked
+        FUZZ_CHECK(parser.chunked());
 
     std::string_view host = request[http::field::host];
     if (hostAllowed(host, listener))
@@ -123,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pending += next;
     }
     if (parser.is_header_done() && !ec)
-        checkHead(parser.get(), parser.get().version());
+        checkHead(parser);
     return 0;
 }

@@ -46,3 +46,9 @@ bool hasToken(const std::vector<std::string>& tokens, std::string_view token) {
             return true;
     return false;
 }
+
+bool keepsConnectionOpen(const std::vector<std::string>& connectionTokens, unsigned version) {
+    if (hasToken(connectionTokens, "close"))
+        return false;
+    return version >= 11 || hasToken(connectionTokens, "keep-alive");
+}

@@ -120,6 +120,50 @@ TEST(ProxyAnswerFaults, AnAnswerIsRelayedWellFramedOrBecomesA502) {
     }
 }
 
+TEST(ProxyAnswerFaults, AnAnswerLengthNoBodyCanHaveIsALogged502) {
+    struct row {
+        const char* name;
+        std::string lengthLines; // the answer's Content-Length lines, without the last line end
+        bool relayed;            // passed on to the page, else the proxy's 502
+    };
+    row rows[] = {
+        {"2^64 - 1", "Content-Length: 18446744073709551615", false},
+        {"2^63", "Content-Length: 9223372036854775808", false},
+        {"10^19", "Content-Length: 10000000000000000000", false},
+        {"2^64, beyond any count", "Content-Length: 18446744073709551616", false},
+        {"negative", "Content-Length: -1", false},
+        {"two that differ", "Content-Length: 2\r\nContent-Length: 3", false},
+        {"2^63 - 1, the longest a body can be", "Content-Length: 9223372036854775807", true},
+    };
+    for (const row& r : rows) {
+        scriptedServer pos([&](int fd, const std::string&) {
+            writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + r.lengthLines +
+                             "\r\n\r\n{}");
+        });
+        stderrCapture log;
+        loopbackUi ui(pos.url());
+        ASSERT_NE(ui.port, 0);
+        const std::string bytes = rawExchange(
+            ui.port, "GET /api/floor HTTP/1.1\r\n" + ui.host() + "Connection: close\r\n\r\n",
+            std::chrono::seconds(30));
+        if (r.relayed) {
+            // The head as declared; the body breaks off with the POS server's connection.
+            EXPECT_EQ(bytes.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << r.name << ":\n" << bytes;
+            EXPECT_NE(bytes.find(r.lengthLines + "\r\n"), std::string::npos) << r.name << bytes;
+            continue;
+        }
+        const std::string line = "tormo: reverse proxy: 502: bad answer while reading the answer "
+                                 "from 127.0.0.1:" +
+                                 std::to_string(pos.port()) + " (GET /api/floor)\n";
+        pageAnswer got = parseAnswer(bytes);
+        ASSERT_TRUE(got.whole) << r.name << ":\n" << bytes;
+        EXPECT_EQ(got.message.result_int(), 502u) << r.name << ":\n" << bytes;
+        EXPECT_EQ(got.message.body(), errorBody) << r.name;
+        EXPECT_TRUE(eventually([&] { return log.text().find(line) != std::string::npos; }))
+            << r.name << ": " << log.text();
+    }
+}
+
 TEST(ProxyAnswerFaults, ARequestLengthNoBodyCanHaveIsRefusedBeforeThePosServer) {
     struct row {
         const char* name;

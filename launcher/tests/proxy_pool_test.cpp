@@ -1,7 +1,7 @@
 // The idle connections the proxy keeps to the POS server, on real loopback sockets: one the POS
 // server closes, or writes to unasked, is closed by the station at once (a socket the peer has
-// closed and we have not is held in CLOSE-WAIT until we do), and any is closed after the idle
-// limit.
+// closed and we have not is held in CLOSE-WAIT until we do), one whose answer said "close" is
+// never kept, and any is closed after the idle limit.
 #include "net_helpers.hpp"
 #include "ui/proxy/proxy_limits.hpp"
 #include "ui/server.hpp"
@@ -29,9 +29,9 @@ struct loopbackUi {
             server.emplace(std::move(*started));
         }
     }
-    std::string get(const std::string& target) const {
+    std::string get(const std::string& target, const std::string& connection = "close") const {
         return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-               "\r\nConnection: close\r\n\r\n";
+               "\r\nConnection: " + connection + "\r\n\r\n";
     }
     uiActivity activity; // outlives the server below
     std::optional<uiServer> server;
@@ -107,6 +107,44 @@ TEST(ProxyPool, AnIdleConnectionThePosServerEndsOrWritesToIsClosedAtOnce) {
         std::string next = rawExchange(ui.port, ui.get("/api/floor"), 30s);
         EXPECT_EQ(next.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << r.name << ": " << next;
         EXPECT_EQ(pos.connections(), burst + 1) << r.name;
+    }
+}
+
+TEST(ProxyPool, AnAnswerWithCloseInAnyConnectionLineIsTheLastOnItsConnection) {
+    struct row {
+        const char* name;
+        std::string statusLine;
+        std::string connectionLines;
+        bool reused; // the next call goes on the same connection
+    };
+    row rows[] = {
+        {"keep-alive, then close", "HTTP/1.1 200 OK", "Connection: keep-alive\r\nConnection: close",
+         false},
+        {"HTTP/1.0: keep-alive, then close", "HTTP/1.0 200 OK",
+         "Connection: keep-alive\r\nConnection: close", false},
+        {"HTTP/1.0: close in a list", "HTTP/1.0 200 OK", "Connection: keep-alive, close", false},
+        {"keep-alive", "HTTP/1.1 200 OK", "Connection: keep-alive", true},
+        {"HTTP/1.0: keep-alive", "HTTP/1.0 200 OK", "Connection: keep-alive", true},
+    };
+    for (const row& r : rows) {
+        // Every call on a connection is answered alike, and the connection is held open: the
+        // station alone decides whether it carries the next call.
+        scriptedServer pos([&](int fd, std::string head) {
+            for (; !head.empty(); head = readHead(fd))
+                writeAll(fd, r.statusLine + "\r\nContent-Length: 2\r\n" + r.connectionLines +
+                                 "\r\n\r\n{}");
+        });
+        loopbackUi ui(pos.url());
+        ASSERT_NE(ui.port, 0);
+        // One page connection: its second call starts once the first has wholly ended.
+        rawConnection page(ui.port);
+        page.send(ui.get("/api/floor", "keep-alive"));
+        ASSERT_TRUE(page.readUntil("{}")) << r.name << ": " << page.received();
+        page.send(ui.get("/api/floor"));
+        EXPECT_TRUE(page.readToClose()) << r.name;
+        EXPECT_NE(page.received().find("HTTP/1.1 200 OK\r\n", 1), std::string::npos)
+            << r.name << ": " << page.received();
+        EXPECT_EQ(pos.connections(), r.reused ? 1 : 2) << r.name;
     }
 }
 

@@ -133,6 +133,63 @@ TEST(ServerFraming, TransferCodingsOtherThanChunkedAreRefusedAndTheBodyIsNeverAR
     EXPECT_FALSE(pos.saw("/api/upload"));
 }
 
+TEST(ServerFraming, TransferCodingsSplitOverLinesFrameTheBodyAsTheParserReadsThem) {
+    // The POS server answers with the body it read, chunk by chunk.
+    scriptedServer pos([](int fd, const std::string& head) {
+        const bool chunked = head.find("\r\nTransfer-Encoding: chunked\r\n") != std::string::npos;
+        auto [body, ended] = chunked ? readChunkedBody(fd) : std::pair{std::string{}, false};
+        const std::string read = ended ? body : "not chunked";
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(read.size()) +
+                         "\r\nConnection: close\r\n\r\n" + read);
+    });
+    station tormo(pos.url());
+    ASSERT_NE(tormo.port(), 0);
+    for (const char* codings : {"Transfer-Encoding: \r\nTransfer-Encoding: chunked\r\n",
+                                "Transfer-Encoding: ,\r\nTransfer-Encoding: chunked\r\n",
+                                "Transfer-Encoding: \r\nTransfer-Encoding: , chunked\r\n"}) {
+        std::string answer = rawExchange(
+            tormo.port(), "POST /api/upload HTTP/1.1\r\nHost: " + tormo.address() + "\r\n" +
+                              codings + "Connection: close\r\n\r\n4\r\nabcd\r\n0\r\n\r\n");
+        EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK") << codings << answer;
+        EXPECT_EQ(answer.substr(answer.size() - 4), "abcd") << codings << answer;
+    }
+}
+
+TEST(ServerFraming, CloseInAnyConnectionLineEndsThePagesConnection) {
+    recordingServer pos;
+    station tormo(pos.server.url());
+    ASSERT_NE(tormo.port(), 0);
+    struct row {
+        const char* version;
+        std::string connectionLines;
+        bool closes;
+    };
+    row rows[] = {
+        {"1.1", "Connection: keep-alive\r\nConnection: close\r\n", true},
+        {"1.1", "Connection: x-trace\r\nConnection: close\r\n", true},
+        {"1.1", "Connection: close\r\nConnection: keep-alive\r\n", true},
+        {"1.1", "Connection: keep-alive, close\r\n", true},
+        {"1.0", "Connection: keep-alive\r\nConnection: close\r\n", true},
+        {"1.0", "Connection: keep-alive, close\r\n", true},
+        {"1.1", "Connection: keep-alive\r\n", false},
+        {"1.0", "Connection: keep-alive\r\n", false},
+    };
+    // A second request follows at once: it is answered only on a connection that stays open.
+    const std::string next = tormo.request("GET", "/_alive");
+    for (const row& r : rows) {
+        for (const char* target : {"/_alive", "/api/floor"}) {
+            rawConnection page(tormo.port());
+            page.send(std::string("GET ") + target + " HTTP/" + r.version +
+                      "\r\nHost: " + tormo.address() + "\r\n" + r.connectionLines + "\r\n" + next);
+            EXPECT_TRUE(page.readToClose()) << target << " " << r.connectionLines;
+            const bool secondAnswered =
+                page.received().find("HTTP/1.1 204", 1) != std::string::npos;
+            EXPECT_EQ(secondAnswered, !r.closes)
+                << target << " HTTP/" << r.version << " " << r.connectionLines << page.received();
+        }
+    }
+}
+
 TEST(ServerFraming, NoContentAnswersCarryNoLength) {
     scriptedServer pos([](int fd, const std::string&) {
         writeAll(fd, "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

@@ -1,6 +1,7 @@
 #include "ui/server.hpp"
 
 #include "log.hpp"
+#include "net/connection_header.hpp"
 #include "net/header_limit.hpp"
 #include "net/http_read.hpp"
 #include "net/no_throw.hpp"
@@ -333,7 +334,7 @@ asio::awaitable<bool> serveRequest(pageSocket& stream, pageBuffer& buffer,
     if (buffer.size() == 0 || buffer.capacity() >= largeBuffer)
         shrinkBuffer(buffer, stream, state);
     exchange ex{stream, buffer, parser, {}, {}, {}, peer};
-    ex.keepAlive = parser.get().keep_alive();
+    ex.keepAlive = keepsConnectionOpen(parser.get(), parser.get().version());
     if (auto refused = refusedHead(ex)) {
         ex.keepAlive = false;
         auto response = plainAnswer(*refused, std::string(obsolete_reason(*refused)));

@@ -1,6 +1,7 @@
 #pragma once
 // The head of the POS server's answer as the page gets it, and what the answer rules need from
 // it. Beast only: the fuzz targets take these as they are.
+#include "net/connection_header.hpp"
 #include "net/header_tokens.hpp"
 #include "net/http_date.hpp"
 #include "ui/proxy/answer_rules.hpp"
@@ -29,10 +30,12 @@ inline answerCodings codingsOf(const http::fields& head) {
     return codings;
 }
 
-// The same for the answer a parser holds, with what the parser made of its codings.
+// The same for the answer a parser holds, with what the parser made of its codings and length.
 inline answerCodings codingsOf(const answerParser& parser) {
     answerCodings codings = codingsOf(parser.get());
     codings.readAsChunked = parser.chunked();
+    if (const auto length = parser.content_length())
+        codings.lengthAsRead = *length;
     return codings;
 }
 
@@ -67,10 +70,7 @@ inline bool prepareRelayedHead(http::response<http::buffer_body>& response,
     if (noBody && status >= 200 && status != 204)
         declaredLength = response[http::field::content_length];
     const answerCodings codings = codingsOf(response);
-    std::vector<std::string> connectionTokens;
-    for (const auto& field : response)
-        if (field.name() == http::field::connection)
-            appendTokens(field.value(), connectionTokens);
+    const std::vector<std::string> connectionTokens = connectionTokensOf(response);
     for (auto field = response.begin(); field != response.end();) {
         if (isHopByHop(field->name_string(), connectionTokens) ||
             field->name() == http::field::content_length)

@@ -95,12 +95,11 @@ asio::awaitable<relayEnd> relayWhole(exchange& ex, beast::flat_buffer& upstreamB
     co_return relayEnd{parser.is_done() && parser.keep_alive(), std::nullopt};
 }
 
-} // namespace
-
+// Relays the answer whose head `parser` holds: the head made the page's, then the body.
 template <class Stream>
-asio::awaitable<relayEnd>
-relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
-            http::response_parser<http::buffer_body>& parser, watchScope& watch) {
+asio::awaitable<relayEnd> relayHeadAndBody(exchange& ex, Stream& upstream,
+                                           beast::flat_buffer& upstreamBuffer, answerParser& parser,
+                                           watchScope& watch) {
     // The answer goes to the page as the parser holds it, less what is not the page's: no copy
     // of its headers. The parser keeps the body's framing apart from the fields, and it writes
     // body pieces to where the loop below points it, between the writes to the page.
@@ -181,6 +180,20 @@ relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
             ex.keepAlive = false;
     }
     co_return relayEnd{parser.keep_alive(), std::nullopt};
+}
+
+} // namespace
+
+template <class Stream>
+asio::awaitable<relayEnd>
+relayAnswer(exchange& ex, Stream& upstream, beast::flat_buffer& upstreamBuffer,
+            http::response_parser<http::buffer_body>& parser, watchScope& watch) {
+    // Read before the head becomes the page's, which takes the POS server's Connection lines
+    // away: "close" in any of them, and the connection carries no other call.
+    const bool posKeepsOpen = keepsConnectionOpen(parser.get(), parser.get().version());
+    relayEnd end = co_await relayHeadAndBody(ex, upstream, upstreamBuffer, parser, watch);
+    end.reusable = end.reusable && posKeepsOpen;
+    co_return end;
 }
 
 template asio::awaitable<relayEnd>

@@ -1,5 +1,7 @@
 #include "ui/proxy/answer_rules.hpp"
 
+#include "net/body_length.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
@@ -26,6 +28,10 @@ answerFit checkAnswer(unsigned status, unsigned answerVersion, const answerCodin
                       bool toHead, unsigned pageVersion) {
     if (status < 100 || status > 599)
         return answerFit::badStatus;
+    // A length no body can have: the page cannot take it as one and would read on to the end of
+    // a connection that stays open, waiting for an answer that never ends.
+    if (codings.lengthAsRead && *codings.lengthAsRead > maxBodyLength)
+        return answerFit::badFraming;
     const auto& list = codings.codings;
     if (list.empty())
         return answerFit::relay;

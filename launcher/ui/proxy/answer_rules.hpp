@@ -2,6 +2,7 @@
 // The rules by which the reverse proxy accepts an answer head from the POS server before any of
 // it reaches the page, kept apart from the wire so that they can be checked case by case.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,18 +18,21 @@ enum class answerFit {
     badFraming // the body's end cannot be known, or cannot be told to the page
 };
 
-// The transfer codings of an answer: every Transfer-Encoding line's tokens, in order.
+// The transfer codings of an answer: every Transfer-Encoding line's tokens, in order; and its
+// length.
 struct answerCodings {
     std::vector<std::string> codings; // lower case
     bool hasContentLength = false;
-    bool readAsChunked = false; // what the parser made of them
+    bool readAsChunked = false;                // what the parser made of them
+    std::optional<std::uint64_t> lengthAsRead; // the Content-Length, as the parser read it
 };
 
 // Checks a final answer (not 1xx) before it is relayed to a page that spoke `pageVersion`
-// (10 or 11). Transfer codings: "chunked" once and last (or absent: then the body runs to the
-// end of the connection), never beside a Content-Length, never in an HTTP/1.0 answer, each a
-// plain token (with parameters at most), and read by the parser as they read here; the other
-// codings go on to the page as declared, which only an HTTP/1.1 page can be told.
+// (10 or 11). A declared length no longer than maxBodyLength. Transfer codings: "chunked" once
+// and last (or absent: then the body runs to the end of the connection), never beside a
+// Content-Length, never in an HTTP/1.0 answer, each a plain token (with parameters at most), and
+// read by the parser as they read here; the other codings go on to the page as declared, which
+// only an HTTP/1.1 page can be told.
 answerFit checkAnswer(unsigned status, unsigned answerVersion, const answerCodings& codings,
                       bool toHead, unsigned pageVersion);
 
