@@ -73,7 +73,13 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
     })
     let stderr = ''
     child.stderr!.on('data', (chunk) => (stderr += chunk))
-    const exited = new Promise<number | null>((r) => child.on('exit', (code) => r(code)))
+    // The exit can be told before the last of standard error has been read: the status is
+    // given once the pipe has ended too (or, should a process Wine started keep it open, after
+    // at most 5 s more), so a log line written just before the end is never missed.
+    const drained = new Promise<void>((r) => child.stderr!.once('end', () => r()))
+    const exited = new Promise<number | null>((r) =>
+      child.on('exit', (code) => void Promise.race([drained, sleep(5000)]).then(() => r(code))),
+    )
     const read = (file: string) => (existsSync(file) ? readFileSync(file, 'utf8') : '')
     const run: Run = {
       child,
