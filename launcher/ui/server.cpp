@@ -36,7 +36,7 @@ constexpr auto lingerAfterClose = std::chrono::seconds(1);
 
 // How long stopping waits for the connections' tasks to end by themselves once their sockets are
 // closed, before the I/O context is stopped under them.
-constexpr auto stopGrace = std::chrono::seconds(2);
+constexpr auto stopGrace = std::chrono::milliseconds(2000);
 
 struct serverState {
     std::string listenerAddress; // "127.0.0.1:P", what hostGuard compares against
@@ -523,7 +523,7 @@ namespace {
 
 // Ends the server's work: on its own thread, no new connection and every open one closed, so that
 // each task ends at its next wait. A task that does not end in time is ended with the context.
-void stopRunning(uiServer::running& run) {
+void stopRunning(uiServer::running& run, std::chrono::milliseconds grace) {
     if (!run.thread.joinable())
         return;
     asio::post(run.context, [&state = *run.state] {
@@ -535,7 +535,8 @@ void stopRunning(uiServer::running& run) {
         if (state.routes.stop)
             state.routes.stop();
     });
-    run.ended.wait_for(stopGrace);
+    if (grace.count() > 0)
+        run.ended.wait_for(grace);
     run.context.stop();
     run.thread.join();
 }
@@ -543,10 +544,18 @@ void stopRunning(uiServer::running& run) {
 } // namespace
 
 void uiServer::stop() noexcept {
+    stopWithin(stopGrace);
+}
+
+void uiServer::abandon() noexcept {
+    stopWithin(std::chrono::milliseconds(0));
+}
+
+void uiServer::stopWithin(std::chrono::milliseconds grace) noexcept {
     if (!running_)
         return;
     try {
-        stopRunning(*running_);
+        stopRunning(*running_, grace);
         // The pooled POS server connections are let go while the context they belong to still
         // exists; then the context destroys what tasks remain, and only then the state they
         // referred to.
@@ -557,24 +566,54 @@ void uiServer::stop() noexcept {
     running_.reset();
 }
 
-result<uiServer> startUI(const std::string& baseUrl) {
-    return startUIWith(baseUrl, processActivity());
+result<uiServer> startUI(const std::string& baseUrl, int preferredPort) {
+    return startUIWith(baseUrl, processActivity(), preferredPort);
 }
 
-result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity) {
+namespace {
+
+// Opens a listening socket on 127.0.0.1:port. A port that another socket holds is refused, also
+// on Windows, where SO_REUSEADDR would let us take it over from a running station: there the
+// port is claimed exclusively instead. On POSIX, SO_REUSEADDR only lets us take our own port
+// back while the last run's connections linger in TIME_WAIT.
+boost::system::error_code listenOn(tcp::acceptor& acceptor, int port) {
+    boost::system::error_code ec;
+    tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"),
+                           static_cast<std::uint16_t>(port));
+    acceptor.open(loopback.protocol(), ec);
+#ifdef _WIN32
+    using exclusive = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+    if (!ec)
+        acceptor.set_option(exclusive(true), ec);
+#else
+    if (!ec)
+        acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+#endif
+    if (!ec)
+        acceptor.bind(loopback, ec);
+    if (!ec)
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+    }
+    return ec;
+}
+
+} // namespace
+
+result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity, int preferredPort) {
     auto target = parseTarget(baseUrl);
     if (!target)
         return target.error();
 
     auto run = std::make_unique<uiServer::running>();
     tcp::acceptor acceptor(run->context);
-    boost::system::error_code ec;
-    tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
-    acceptor.open(loopback.protocol(), ec);
-    if (!ec)
-        acceptor.bind(loopback, ec);
-    if (!ec)
-        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    // Any refusal of the preferred port (held by another program, or reserved by the system)
+    // leaves the choice to the system.
+    boost::system::error_code ec = listenOn(acceptor, preferredPort);
+    if (ec && preferredPort != 0)
+        ec = listenOn(acceptor, 0);
     if (ec)
         return errString{"listen tcp 127.0.0.1:0: ", ec.message()};
     run->port = acceptor.local_endpoint().port();
