@@ -8,6 +8,7 @@
 #include "net/url_text.hpp"
 #include "platform/descriptor_limit.hpp"
 #include "platform/memory_return.hpp"
+#include "platform/socket_inheritance.hpp"
 #include "ui/exchange.hpp"
 #include "ui/handlers.hpp"
 #include "ui/head_budget.hpp"
@@ -478,6 +479,7 @@ asio::awaitable<void> serve(tcp::acceptor acceptor, asio::io_context::executor_t
         if (state.open.size() >= state.connectionCap)
             closeLongestIdle(state);
         socket.set_option(tcp::no_delay(true), ec);
+        keepFromChildren(static_cast<std::uintptr_t>(socket.native_handle()));
         startConnection(std::move(socket), state);
     }
 }
@@ -581,6 +583,8 @@ boost::system::error_code listenOn(tcp::acceptor& acceptor, int port) {
     tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"),
                            static_cast<std::uint16_t>(port));
     acceptor.open(loopback.protocol(), ec);
+    if (!ec)
+        keepFromChildren(static_cast<std::uintptr_t>(acceptor.native_handle()));
 #ifdef _WIN32
     using exclusive = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
     if (!ec)
