@@ -151,7 +151,7 @@ async function cashierWindow(
 // holds for it; returns it (the last one seen when that never comes).
 async function settled(
   shot: () => Buffer,
-  wanted = (_: Buffer) => true,
+  wanted: (seen: Buffer) => boolean = () => true,
   tries = 100,
 ): Promise<Buffer> {
   let last = shot()
