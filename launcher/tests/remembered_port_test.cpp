@@ -1,13 +1,11 @@
 // The station's remembered UI port: reading and writing its file, and the start that prefers it.
+#include "net_helpers.hpp"
 #include "remembered_port.hpp"
 #include "station_ui.hpp"
 
-#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -37,24 +35,6 @@ class RememberedPort : public testing::Test {
 
     fs::path folder, file;
     uiActivity activity;
-};
-
-// A loopback port held by something that is not a station: a bare listening socket.
-struct heldPort {
-    heldPort() {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-        ::listen(fd, 1);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-        port = ntohs(address.sin_port);
-    }
-    ~heldPort() { ::close(fd); }
-    int fd = -1;
-    int port = 0;
 };
 
 std::string fallbackLine(int remembered, int taken) {
@@ -130,15 +110,15 @@ TEST_F(RememberedPort, ACorruptFileCountsAsNoneAndIsMended) {
 
 // Held by another program for good: the station moves to a port of its own from now on.
 TEST_F(RememberedPort, APortTakenByAnotherProgramIsLeftWithOneLine) {
-    heldPort other;
-    write(std::to_string(other.port) + "\n");
+    fullListener other; // listening, and answering nothing
+    write(std::to_string(other.port()) + "\n");
     testing::internal::CaptureStderr();
     auto ui = startStationUI("http://127.0.0.1:9", file, activity);
     const std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(ui) << ui.error().text;
-    EXPECT_NE(ui->port(), other.port);
+    EXPECT_NE(ui->port(), other.port());
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_TRUE(log.ends_with(fallbackLine(other.port, ui->port()))) << log;
+    EXPECT_TRUE(log.ends_with(fallbackLine(other.port(), ui->port()))) << log;
     EXPECT_EQ(readRememberedPort(file), ui->port());
 }
 
