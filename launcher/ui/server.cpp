@@ -574,10 +574,12 @@ result<uiServer> startUI(const std::string& baseUrl, int preferredPort) {
 
 namespace {
 
-// Opens a listening socket on 127.0.0.1:port. A port that another socket holds is refused, also
-// on Windows, where SO_REUSEADDR would let us take it over from a running station: there the
-// port is claimed exclusively instead. On POSIX, SO_REUSEADDR only lets us take our own port
-// back while the last run's connections linger in TIME_WAIT.
+// Opens a listening socket on 127.0.0.1:port; a port that another socket listens on is refused.
+// On POSIX, SO_REUSEADDR lets us take our own port back while the last run's connections linger
+// in TIME_WAIT, and nothing more. On Windows that option would let us take over a running
+// station's port, and TIME_WAIT holds no port back anyway; there the socket is left as it is
+// (SO_EXCLUSIVEADDRUSE, which would also guard against others, keeps the port from us while our
+// own last connections linger).
 boost::system::error_code listenOn(tcp::acceptor& acceptor, int port) {
     boost::system::error_code ec;
     tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"),
@@ -585,11 +587,7 @@ boost::system::error_code listenOn(tcp::acceptor& acceptor, int port) {
     acceptor.open(loopback.protocol(), ec);
     if (!ec)
         keepFromChildren(static_cast<std::uintptr_t>(acceptor.native_handle()));
-#ifdef _WIN32
-    using exclusive = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
-    if (!ec)
-        acceptor.set_option(exclusive(true), ec);
-#else
+#ifndef _WIN32
     if (!ec)
         acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
 #endif
