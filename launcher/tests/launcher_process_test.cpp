@@ -130,10 +130,10 @@ TEST_F(BrowserFallback, ComesBackOnTheSameOriginWhenStartedAgain) {
         childProcess tormo(tormoPath(), {"-url", pos.url()}, environment);
         urls.push_back(waitForOpenedUrl());
         ASSERT_EQ(urls.back().rfind("http://127.0.0.1:", 0), 0u) << urls.back() << tormo.output();
-        const std::string address = urls.back().substr(7);
-        std::string alive =
-            rawExchange(std::stoi(address.substr(10)), "GET /_alive HTTP/1.1\r\nHost: " + address +
-                                                           "\r\nConnection: close\r\n\r\n");
+        const int port = std::stoi(urls.back().substr(17));
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        std::string alive = rawExchange(port, "GET /_alive HTTP/1.1\r\nHost: " + address +
+                                                  "\r\nConnection: close\r\n\r\n");
         EXPECT_EQ(alive.rfind("HTTP/1.1 204 No Content\r\n", 0), 0u) << alive;
         EXPECT_TRUE(tormo.waitForOutput(" (brauzer)\n", 5s)) << tormo.output();
         EXPECT_EQ(tormo.output().find(" band — "), std::string::npos) << tormo.output();
