@@ -9,21 +9,30 @@
 #include <cstdlib>
 #include <thread>
 
+serverLocation locateServerFrom(const std::string& optionValue, const char* environmentValue,
+                                const std::function<std::string()>& askAgent) {
+    if (!optionValue.empty())
+        return {trimTrailingSlashes(optionValue), urlSource::option};
+    if (environmentValue != nullptr && *environmentValue != '\0')
+        return {trimTrailingSlashes(environmentValue), urlSource::environment};
+    if (std::string fromAgent = askAgent(); !fromAgent.empty())
+        return {fromAgent, urlSource::agent};
+    return {defaultBaseURL, urlSource::fallback};
+}
+
 std::string resolveURLFrom(const std::string& optionValue, const char* environmentValue,
                            const std::function<std::string()>& askAgent) {
-    if (!optionValue.empty())
-        return trimTrailingSlashes(optionValue);
-    if (environmentValue != nullptr && *environmentValue != '\0')
-        return trimTrailingSlashes(environmentValue);
-    if (std::string fromAgent = askAgent(); !fromAgent.empty())
-        return fromAgent;
-    return defaultBaseURL;
+    return locateServerFrom(optionValue, environmentValue, askAgent).url;
+}
+
+serverLocation locateServer(const std::string& optionValue) {
+    const auto variable = getEnv("TORMO_URL");
+    return locateServerFrom(optionValue, variable ? variable->c_str() : nullptr,
+                            [] { return fromPendo(); });
 }
 
 std::string resolveURL(const std::string& optionValue) {
-    const auto variable = getEnv("TORMO_URL");
-    return resolveURLFrom(optionValue, variable ? variable->c_str() : nullptr,
-                          [] { return fromPendo(); });
+    return locateServer(optionValue).url;
 }
 
 std::string fromPendoAt(const std::string& statusUrl, std::chrono::milliseconds limit) {

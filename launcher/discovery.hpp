@@ -11,14 +11,26 @@ inline constexpr const char* defaultBaseURL = "http://127.0.0.1:8250";
 inline constexpr const char* agentStatusURL = "http://127.0.0.1:8191/status";
 inline constexpr std::chrono::milliseconds agentTimeLimit{2000};
 
+// Where the base URL came from.
+enum class urlSource { option, environment, agent, fallback };
+
+struct serverLocation {
+    std::string url;
+    urlSource source = urlSource::fallback;
+};
+
 // The base URL: the option's value, else $TORMO_URL, else what the appliance agent reports,
 // else the default; trailing slashes removed.
 std::string resolveURL(const std::string& optionValue);
+// resolveURL, telling which source gave it.
+serverLocation locateServer(const std::string& optionValue);
 
 // resolveURL with its sources passed in: the environment value (nullptr when unset) and the
 // agent query.
 std::string resolveURLFrom(const std::string& optionValue, const char* environmentValue,
                            const std::function<std::string()>& askAgent);
+serverLocation locateServerFrom(const std::string& optionValue, const char* environmentValue,
+                                const std::function<std::string()>& askAgent);
 
 // The POS server's URL as the appliance agent reports it, or empty.
 std::string fromPendo();

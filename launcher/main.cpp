@@ -7,6 +7,9 @@
 #include "platform/browser.hpp"
 #include "platform/descriptor_limit.hpp"
 #include "platform/program_arguments.hpp"
+#include "remembered_port.hpp"
+#include "startup_line.hpp"
+#include "station_ui.hpp"
 #include "ui/activity.hpp"
 #include "ui/server.hpp"
 #include "window/open_window.hpp"
@@ -19,6 +22,11 @@
 namespace {
 
 constexpr std::chrono::seconds readinessBudget{20};
+
+// The one line that says how this start went, once the way of showing the page is known.
+void logStartup(void* facts) {
+    logLauncherLine(startupLine(*static_cast<const startupFacts*>(facts)));
+}
 
 } // namespace
 
@@ -40,18 +48,25 @@ int main(int argc, char** argv) {
 
     // The window's libraries load while the POS server is looked for and the UI server starts.
     prepareWindow();
-    const std::string baseUrl = resolveURL(commandLine.values.url);
-    waitReady(baseUrl, readinessBudget);
+    const serverLocation server = locateServer(commandLine.values.url);
+    waitReady(server.url, readinessBudget);
 
-    auto ui = startUI(baseUrl);
+    auto ui = startStationUI(server.url, rememberedPortFile(), processActivity());
     if (!ui) {
         logLine(ui.error().text);
         return 1;
     }
 
-    if (openWindow(ui->url(), !commandLine.values.windowed))
+    startupFacts facts = thisStartup(server, ui->url(), true);
+    if (openWindow(ui->url(), !commandLine.values.windowed, logStartup, &facts)) {
+        // Closed: the listener goes at once, so that the next start finds its port free, and
+        // whatever the page still had in flight is dropped.
+        ui->abandon();
         return 0;
+    }
 
+    facts.window = false;
+    logStartup(&facts);
     uiActivity& activity = processActivity();
     activity.touch();
     openBrowser(ui->url());

@@ -67,11 +67,14 @@ parsedCommandLine parseOptions(const std::vector<std::string>& args) {
 }
 
 std::string usageText(const std::string& programName) {
+    // Each option as "-name type", then its help text and its default ("standart").
     return "Usage of " + programName +
            ":\n"
            "  -url string\n"
            "    \ttormod manzili (http://IP:port)\n"
-           "  -windowed\n"
+           "    \tstandart: bo'sh (TORMO_URL, Pendo agenti, http://127.0.0.1:8250)\n"
+           "  -windowed bool\n"
            "    \tto'liq ekran emas, oddiy oyna\n"
+           "    \tstandart: false\n"
            "Tormo " TORMO_VERSION "\n";
 }

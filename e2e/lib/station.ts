@@ -33,7 +33,8 @@ export async function startStation(
     `#!/bin/sh\nprintf '%s' "$1" > '${urlFile}.tmp' && mv '${urlFile}.tmp' '${urlFile}'\n`,
   )
   chmodSync(opener, 0o755)
-  const env: NodeJS.ProcessEnv = { ...process.env, BROWSER: opener }
+  // Its remembered port lives in the run's own folder, never in the user's.
+  const env: NodeJS.ProcessEnv = { ...process.env, BROWSER: opener, XDG_STATE_HOME: dir }
   delete env.DISPLAY
   delete env.WAYLAND_DISPLAY
   delete env.TORMO_URL

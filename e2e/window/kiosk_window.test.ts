@@ -6,13 +6,13 @@
 // Most cases serve a stub page (TORMO_WEB_DIR): a pink card on a dark page that turns green
 // when a right click reaches it, read back from the window's pixels. The last case shows the
 // real web app in front of the stand-in server.
-import { spawn, type ChildProcess } from 'node:child_process'
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process'
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { after, before, describe, test } from 'node:test'
 import assert from 'node:assert/strict'
-import { startSim } from '../lib/sim.ts'
+import { startSim, type Sim } from '../lib/sim.ts'
 import { startStubStation, stubPage, type StubStation } from './stub_station.ts'
 import * as x11 from './x11.ts'
 
@@ -30,7 +30,12 @@ interface Running {
 }
 
 function start(program: string, args: string[], extraEnv: NodeJS.ProcessEnv = {}): Running {
-  const env: NodeJS.ProcessEnv = { ...process.env, XDG_DATA_HOME: dataHome, ...extraEnv }
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    XDG_DATA_HOME: dataHome,
+    XDG_STATE_HOME: join(dataHome, 'state'), // the remembered port, away from the user's
+    ...extraEnv,
+  }
   delete env.TORMO_URL
   const child = spawn(join(build, program), args, { env, stdio: ['ignore', 'ignore', 'pipe'] })
   let stderr = ''
@@ -88,6 +93,119 @@ async function closeAndExpectZero(id: string, running: Running): Promise<void> {
   spawn(join(build, 'x_close_window'), [id], { stdio: 'inherit' })
   const code = await Promise.race([running.exited, sleep(20_000).then(() => 'still running')])
   assert.equal(code, 0, `status after closing the window; stderr:\n${running.stderr()}`)
+}
+
+// Points of the windowed (1366×820) cashier app, relative to the window: the logo on the PIN
+// screen, the settings dialog's "Русский" and close buttons, the floor's hall mode switch and
+// the third hall of the stand-in's floor in the hall list.
+const at = {
+  logo: [1005, 73],
+  russian: [795, 371],
+  closeDialog: [881, 272],
+  hallMode: [62, 113],
+  thirdHall: [62, 296],
+} as const
+
+interface CashierWindow {
+  running: Running
+  id: string
+  origin: string // the page's origin, as the start-up line gives it
+  hint: () => Buffer // the PIN screen's "enter the PIN" text
+  dialog: () => Buffer // the settings dialog's language buttons
+  halls: () => Buffer // the floor's list of halls, the chosen one marked
+}
+
+// The real station with the real app, in front of the stand-in, windowed, showing its PIN screen.
+async function cashierWindow(
+  sim: Sim,
+  env: NodeJS.ProcessEnv,
+  started: Running[],
+): Promise<CashierWindow> {
+  const requestsBefore = (await sim.requests()).length
+  const running = start('tormo', ['--url', sim.url, '--windowed'], env)
+  started.push(running)
+  const id = await kioskWindow(running)
+  for (let i = 0; i < 300 && !/ \(oyna\)\n/.test(running.stderr()); i++) await sleep(100)
+  const origin = / UI (http:\/\/127\.0\.0\.1:\d+) \(oyna\)\n/.exec(running.stderr())?.[1]
+  assert.ok(origin, `no start-up line:\n${running.stderr()}`)
+  // This start's page has asked for the PIN screen's looks.
+  for (let i = 0; i < 100; i++) {
+    const asked = (await sim.requests()).slice(requestsBefore)
+    if (asked.some((r) => r.path === '/api/appearance')) break
+    await sleep(100)
+  }
+  const { x, y } = x11.windowGeometry(id)
+  const part = (left: number, top: number, width: number, height: number) => () =>
+    x11.region(x + left, y + top, width, height)
+  return {
+    running,
+    id,
+    origin,
+    hint: part(818, 175, 400, 60),
+    dialog: part(460, 340, 480, 70),
+    halls: part(0, 81, 229, 244),
+  }
+}
+
+// Waits until a part of the screen shows the same twice in a row, a little apart, and `wanted`
+// holds for it; returns it (the last one seen when that never comes).
+async function settled(
+  shot: () => Buffer,
+  wanted: (seen: Buffer) => boolean = () => true,
+  tries = 100,
+): Promise<Buffer> {
+  let last = shot()
+  for (let i = 0; i < tries; i++) {
+    await sleep(200)
+    const seen = shot()
+    if (seen.equals(last) && wanted(seen)) return seen
+    last = seen
+  }
+  return last
+}
+
+// Taps a point until a part of the screen changes from what it showed before, and returns what it
+// shows then. The page drops a tap on a control shown less than half a second before (its tap
+// guard), so a tap that changed nothing is tried again.
+async function tapUntilChanged(
+  id: string,
+  point: readonly [number, number],
+  shot: () => Buffer,
+  taps = 1,
+): Promise<Buffer> {
+  const before = shot()
+  for (let attempt = 0; attempt < 10; attempt++) {
+    x11.click(id, point[0], point[1], taps)
+    const seen = await settled(shot, (s) => !s.equals(before), 10)
+    if (!seen.equals(before)) return seen
+  }
+  return before
+}
+
+// Types the demo PIN and, once the floor shows, switches it to its halls.
+async function signIn(window: CashierWindow, sim: Sim): Promise<void> {
+  const pinScreen = window.halls()
+  const floorsBefore = (await sim.requests()).filter((r) => r.path === '/api/floor').length
+  x11.type('1111')
+  for (let i = 0; i < 100; i++) {
+    if ((await sim.requests()).filter((r) => r.path === '/api/floor').length > floorsBefore) break
+    await sleep(100)
+  }
+  await settled(window.halls, (seen) => !seen.equals(pinScreen))
+  await tapUntilChanged(window.id, at.hallMode, window.halls)
+}
+
+// The items of a web view's local storage file (SQLite; values are UTF-16 text).
+function storedItems(file: string): Map<string, string> {
+  const rows = execFileSync('sqlite3', [file, 'SELECT key, hex(value) FROM ItemTable'], {
+    encoding: 'utf8',
+  })
+  const items = new Map<string, string>()
+  for (const row of rows.trim().split('\n')) {
+    const [key, hex] = row.split('|')
+    items.set(key!, Buffer.from(hex!, 'hex').toString('utf16le'))
+  }
+  return items
 }
 
 describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xvfb-run)' }, () => {
@@ -229,6 +347,53 @@ describe('kiosk window', { skip: !process.env.DISPLAY && 'needs an X display (xv
       await sleep(3000)
       x11.screenshot(join(shots, 'floor.png'))
       await closeAndExpectZero(id, running)
+    } finally {
+      await sim.stop()
+    }
+  })
+  test('the language and hall chosen in the window are there again after a restart', async () => {
+    // A profile of its own: its web view's storage and its remembered port start empty.
+    const profile = join(root, 'build/window-kept')
+    rmSync(profile, { recursive: true, force: true })
+    const env = { XDG_DATA_HOME: profile, XDG_STATE_HOME: join(profile, 'state') }
+    const sim = await startSim()
+    try {
+      const first = await cashierWindow(sim, env, started)
+      const uzbekHint = await settled(first.hint)
+      await tapUntilChanged(first.id, at.logo, first.dialog, 7) // seven quick taps: settings
+      x11.screenshot(join(shots, 'restart-settings.png'))
+      await tapUntilChanged(first.id, at.russian, first.hint) // the PIN screen behind changes
+      await tapUntilChanged(first.id, at.closeDialog, first.dialog)
+      const russianHint = await settled(first.hint)
+      assert.ok(!russianHint.equals(uzbekHint), 'choosing Russian changed nothing')
+      x11.screenshot(join(shots, 'restart-pin-russian.png'))
+      await signIn(first, sim)
+      await tapUntilChanged(first.id, at.thirdHall, first.halls)
+      const chosenHall = await settled(first.halls)
+      x11.screenshot(join(shots, 'restart-hall-chosen.png'))
+      await closeAndExpectZero(first.id, first.running)
+
+      const second = await cashierWindow(sim, env, started)
+      assert.equal(second.origin, first.origin, second.running.stderr())
+      const hint = await settled(second.hint, (seen) => seen.equals(russianHint))
+      x11.screenshot(join(shots, 'restart-pin-again.png'))
+      assert.ok(hint.equals(russianHint), 'the PIN screen is not in Russian after the restart')
+      await signIn(second, sim)
+      const hall = await settled(second.halls, (seen) => seen.equals(chosenHall))
+      x11.screenshot(join(shots, 'restart-hall-again.png'))
+      assert.ok(hall.equals(chosenHall), 'the floor did not open on the chosen hall')
+      await closeAndExpectZero(second.id, second.running)
+
+      // One origin, one storage: what the page wrote is in it, the same for both starts.
+      // (SQLite's -wal and -shm files may sit beside a store.)
+      const folder = join(profile, 'Tormo/WebKit/localstorage')
+      const stores = readdirSync(folder).filter((name) => name.endsWith('.localstorage'))
+      assert.deepEqual(stores, [
+        `${first.origin.replace('://', '_').replace(':', '_')}.localstorage`,
+      ])
+      const kept = storedItems(join(folder, stores[0]!))
+      assert.equal(kept.get('tormo.lang'), 'ru')
+      assert.equal(kept.get('tormo.hall'), 'vip')
     } finally {
       await sim.stop()
     }

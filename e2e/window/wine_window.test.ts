@@ -100,12 +100,16 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
   }
 
   const texts = (run: Run) => run.calls().map((c) => c.text)
-  // The launcher's log lines among what Wine itself may print on standard error.
-  const logLines = (run: Run) =>
+  // The launcher's log lines among what Wine itself may print on standard error: the start-up
+  // line that every start writes, and the lines of what happened after it.
+  const allLogLines = (run: Run) =>
     run
       .stderr()
       .split('\n')
       .filter((line) => /^\d{4}\/\d\d\/\d\d \d\d:\d\d:\d\d /.test(line))
+  const startLine = /^\S+ \S+ tormo: Tormo \S+(?: \(\S+\))? ishga tushdi; /
+  const startupLines = (run: Run) => allLogLines(run).filter((line) => startLine.test(line))
+  const logLines = (run: Run) => allLogLines(run).filter((line) => !startLine.test(line))
 
   async function until<T>(what: string, run: Run, probe: () => T | undefined | false): Promise<T> {
     for (let i = 0; i < 600; i++) {
@@ -245,6 +249,11 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
 
     assert.equal(await closeWindow(run), 0, run.stderr())
     assert.deepEqual(logLines(run), [], 'no log line on a clean close')
+    // Only the start-up line, in window mode, and kept in the station's log file as well.
+    const [started, ...more] = startupLines(run)
+    assert.match(started ?? '', / UI http:\/\/127\.0\.0\.1:\d+ \(oyna\)$/, run.stderr())
+    assert.deepEqual(more, [])
+    assert.ok(readFileSync(logFile, 'utf8').includes(started + '\n'), 'not in ' + logFile)
     // Every reference the stand-in handed out came back.
     assert.ok(texts(run).includes('detach live=0'), texts(run).join('\n'))
   })
@@ -330,6 +339,8 @@ describe('kiosk window under Wine', { skip: !prefix && 'run by scripts/windows-t
         )
         assert.match(url, /^http:\/\/127\.0\.0\.1:\d+\/?$/)
         assert.deepEqual(logLines(run), [])
+        const started = await until('no start-up line', run, () => startupLines(run)[0])
+        assert.match(started, / UI http:\/\/127\.0\.0\.1:\d+ \(brauzer\)$/)
         // The wine process is tormo.exe itself: it waits in browser mode until killed.
         run.child.kill('SIGKILL')
         await run.exited

@@ -82,3 +82,19 @@ export function windowsNamed(title: string): string[] {
     return []
   }
 }
+
+// Clicks with the first button at a point of a window, `count` times in a row.
+export function click(id: string, x: number, y: number, count = 1): void {
+  run('xdotool', [
+    ...['mousemove', '--window', id, String(x), String(y)],
+    ...['click', '--repeat', String(count), '--delay', '150', '1'],
+  ])
+}
+
+// The raw RGB pixels of a rectangle of the screen: equal bytes, equal picture.
+export function region(x: number, y: number, width: number, height: number): Buffer {
+  return execFileSync('import', [
+    ...['-window', 'root', '-crop', `${width}x${height}+${x}+${y}`],
+    ...['-depth', '8', 'rgb:-'],
+  ])
+}

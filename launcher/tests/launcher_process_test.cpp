@@ -23,10 +23,10 @@ TEST(LauncherProcess, CommandLineOutcomes) {
         std::string stderrHas;
     } cases[] = {
         {{"-h"}, 0, "-url string\n    \ttormod manzili (http://IP:port)\n"},
-        {{"--help"}, 0, "-windowed\n    \tto'liq ekran emas, oddiy oyna\n"},
+        {{"--help"}, 0, "-windowed bool\n    \tto'liq ekran emas, oddiy oyna\n"},
         {{"-windowed=maybe"}, 2, "-url string"},
         {{"-nope"}, 2, "flag provided but not defined: -nope"},
-        {{"-url"}, 2, "-windowed\n"},
+        {{"-url"}, 2, "-windowed bool\n"},
     };
     for (const auto& c : cases) {
         childProcess tormo(tormoPath(), c.args, quietEnvironment);
@@ -62,6 +62,10 @@ class BrowserFallback : public testing::Test {
                               << ".part' && mv '" << opened.string() << ".part' '"
                               << opened.string() << "'\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        // The station remembers its port in a state folder of the test's own.
+        environment = quietEnvironment;
+        environment.push_back("BROWSER=" + script.string());
+        environment.push_back("XDG_STATE_HOME=" + (folder / "state").string());
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -73,14 +77,13 @@ class BrowserFallback : public testing::Test {
     }
 
     std::filesystem::path folder, script, opened;
+    std::vector<std::string> environment;
 };
 
 TEST_F(BrowserFallback, OpensTheDefaultBrowserOnTheLoopbackServer) {
     scriptedServer pos([](int fd, const std::string&) {
         writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
     });
-    auto environment = quietEnvironment;
-    environment.push_back("BROWSER=" + script.string());
     childProcess tormo(tormoPath(), {"-url=" + pos.url() + "/"}, environment);
 
     std::string url = waitForOpenedUrl();
@@ -107,6 +110,35 @@ TEST_F(BrowserFallback, OpensTheDefaultBrowserOnTheLoopbackServer) {
     EXPECT_NE(redirected.find("\r\nLocation: /api/?x=1\r\n"), std::string::npos) << redirected;
 
     EXPECT_FALSE(tormo.waitForExit(0ms).has_value()); // still waiting for the page to go idle
+    // Once the way of showing the page is settled, one line says how this start went.
+    EXPECT_TRUE(tormo.waitForOutput(" tormo: Tormo " TORMO_VERSION " ishga tushdi; server " +
+                                        pos.url() + " (-url); UI http://" + address +
+                                        " (brauzer)\n",
+                                    1s))
+        << tormo.output();
+}
+
+// Started again, the station is back on the same origin, also while the connections the last
+// run served still linger in the system (TIME_WAIT), and says nothing about its port.
+TEST_F(BrowserFallback, ComesBackOnTheSameOriginWhenStartedAgain) {
+    scriptedServer pos([](int fd, const std::string&) {
+        writeAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+    });
+    std::vector<std::string> urls;
+    for (int run = 0; run < 2; ++run) {
+        std::filesystem::remove(opened);
+        childProcess tormo(tormoPath(), {"-url", pos.url()}, environment);
+        urls.push_back(waitForOpenedUrl());
+        ASSERT_EQ(urls.back().rfind("http://127.0.0.1:", 0), 0u) << urls.back() << tormo.output();
+        const int port = std::stoi(urls.back().substr(17));
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        std::string alive = rawExchange(port, "GET /_alive HTTP/1.1\r\nHost: " + address +
+                                                  "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(alive.rfind("HTTP/1.1 204 No Content\r\n", 0), 0u) << alive;
+        EXPECT_TRUE(tormo.waitForOutput(" (brauzer)\n", 5s)) << tormo.output();
+        EXPECT_EQ(tormo.output().find(" band — "), std::string::npos) << tormo.output();
+    }
+    EXPECT_EQ(urls[0], urls[1]);
 }
 
 #ifndef _WIN32
@@ -119,8 +151,6 @@ TEST_F(BrowserFallback, WithoutItsWindowModuleTheExecutableUsesTheBrowser) {
     });
     const auto alone = folder / "tormo";
     std::filesystem::copy_file(tormoPath(), alone);
-    auto environment = quietEnvironment;
-    environment.push_back("BROWSER=" + script.string());
     environment.push_back("GDK_BACKEND=x11");
     childProcess tormo(alone.string(), {"-url", pos.url()}, environment);
 

@@ -58,11 +58,24 @@ TEST(Options, EveryFormOfTheTwoOptions) {
     }
 }
 
-TEST(Usage, ListsBothOptionsWithTheirHelpTexts) {
+TEST(Usage, ListsEachOptionWithItsTypeHelpAndDefault) {
     std::string text = usageText("tormo");
-    EXPECT_EQ(text.rfind("Usage of tormo:", 0), 0u);
-    EXPECT_NE(text.find("-url string\n    \ttormod manzili (http://IP:port)\n"), std::string::npos);
-    EXPECT_NE(text.find("-windowed\n    \tto'liq ekran emas, oddiy oyna\n"), std::string::npos);
+    EXPECT_EQ(text.rfind("Usage of tormo:\n", 0), 0u) << text;
+    struct {
+        const char* option;
+        const char* type;
+        const char* help;
+        const char* defaultValue;
+    } options[] = {
+        {"url", "string", "tormod manzili (http://IP:port)",
+         "bo'sh (TORMO_URL, Pendo agenti, http://127.0.0.1:8250)"},
+        {"windowed", "bool", "to'liq ekran emas, oddiy oyna", "false"},
+    };
+    for (const auto& o : options) {
+        const std::string entry = std::string("\n  -") + o.option + " " + o.type + "\n    \t" +
+                                  o.help + "\n    \tstandart: " + o.defaultValue + "\n";
+        EXPECT_NE(text.find(entry), std::string::npos) << o.option << "\n" << text;
+    }
     // The product's version closes the listing, so that `tormo -h` tells which one this is.
     EXPECT_TRUE(text.ends_with("\nTormo " TORMO_VERSION "\n")) << text;
 }

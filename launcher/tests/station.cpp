@@ -26,6 +26,7 @@ station::station(const std::string& baseUrl, std::vector<std::string> environmen
     if (!webDirGiven)
         environment.emplace_back("TORMO_WEB_DIR");
     environment.push_back("BROWSER=" + script.string());
+    environment.push_back("XDG_STATE_HOME=" + (folder_ / "state").string());
     process_ = std::make_unique<childProcess>(
         tormoPath(), std::vector<std::string>{"-url", baseUrl}, environment);
     for (int i = 0; i < 300 && !std::filesystem::exists(opened); ++i)

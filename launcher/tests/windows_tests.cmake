@@ -6,6 +6,7 @@ add_executable(portable_tests
   log_test.cpp
   log_file_test.cpp
   options_test.cpp
+  startup_line_test.cpp
   ui_logic_test.cpp
   frontend_test.cpp
   proxy_rules_test.cpp
@@ -17,7 +18,7 @@ add_executable(portable_tests
   support/local_http_server.cpp
 )
 target_include_directories(portable_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(portable_tests PRIVATE tormo_window tormo_ui tormo_no_web GTest::gtest_main
+target_link_libraries(portable_tests PRIVATE tormo_window tormo_startup tormo_ui tormo_no_web GTest::gtest_main
                       ws2_32)
 set_target_properties(portable_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
@@ -32,6 +33,7 @@ add_executable(windows_platform_tests
   windows/installer_windows_test.cpp
   windows/tls_trust_test.cpp
   windows/web_view_folder_test.cpp
+  windows/remembered_port_windows_test.cpp
   windows/webview2_vtable_test.cpp
   windows/executable_resources_test.cpp
   support/local_http_server.cpp

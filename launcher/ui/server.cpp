@@ -9,6 +9,7 @@
 #include "net/url_text.hpp"
 #include "platform/descriptor_limit.hpp"
 #include "platform/memory_return.hpp"
+#include "platform/socket_inheritance.hpp"
 #include "ui/exchange.hpp"
 #include "ui/handlers.hpp"
 #include "ui/head_budget.hpp"
@@ -37,7 +38,7 @@ constexpr auto lingerAfterClose = std::chrono::seconds(1);
 
 // How long stopping waits for the connections' tasks to end by themselves once their sockets are
 // closed, before the I/O context is stopped under them.
-constexpr auto stopGrace = std::chrono::seconds(2);
+constexpr auto stopGrace = std::chrono::milliseconds(2000);
 
 struct serverState {
     std::string listenerAddress; // "127.0.0.1:P", what hostGuard compares against
@@ -479,6 +480,7 @@ asio::awaitable<void> serve(tcp::acceptor acceptor, asio::io_context::executor_t
         if (state.open.size() >= state.connectionCap)
             closeLongestIdle(state);
         socket.set_option(tcp::no_delay(true), ec);
+        keepFromChildren(static_cast<std::uintptr_t>(socket.native_handle()));
         startConnection(std::move(socket), state);
     }
 }
@@ -524,7 +526,7 @@ namespace {
 
 // Ends the server's work: on its own thread, no new connection and every open one closed, so that
 // each task ends at its next wait. A task that does not end in time is ended with the context.
-void stopRunning(uiServer::running& run) {
+void stopRunning(uiServer::running& run, std::chrono::milliseconds grace) {
     if (!run.thread.joinable())
         return;
     asio::post(run.context, [&state = *run.state] {
@@ -536,7 +538,8 @@ void stopRunning(uiServer::running& run) {
         if (state.routes.stop)
             state.routes.stop();
     });
-    run.ended.wait_for(stopGrace);
+    if (grace.count() > 0)
+        run.ended.wait_for(grace);
     run.context.stop();
     run.thread.join();
 }
@@ -544,10 +547,18 @@ void stopRunning(uiServer::running& run) {
 } // namespace
 
 void uiServer::stop() noexcept {
+    stopWithin(stopGrace);
+}
+
+void uiServer::abandon() noexcept {
+    stopWithin(std::chrono::milliseconds(0));
+}
+
+void uiServer::stopWithin(std::chrono::milliseconds grace) noexcept {
     if (!running_)
         return;
     try {
-        stopRunning(*running_);
+        stopRunning(*running_, grace);
         // The pooled POS server connections are let go while the context they belong to still
         // exists; then the context destroys what tasks remain, and only then the state they
         // referred to.
@@ -558,24 +569,54 @@ void uiServer::stop() noexcept {
     running_.reset();
 }
 
-result<uiServer> startUI(const std::string& baseUrl) {
-    return startUIWith(baseUrl, processActivity());
+result<uiServer> startUI(const std::string& baseUrl, int preferredPort) {
+    return startUIWith(baseUrl, processActivity(), preferredPort);
 }
 
-result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity) {
+namespace {
+
+// Opens a listening socket on 127.0.0.1:port; a port that another socket listens on is refused.
+// On POSIX, SO_REUSEADDR lets us take our own port back while the last run's connections linger
+// in TIME_WAIT, and nothing more. On Windows that option would let us take over a running
+// station's port, and TIME_WAIT holds no port back anyway; there the socket is left as it is
+// (SO_EXCLUSIVEADDRUSE, which would also guard against others, keeps the port from us while our
+// own last connections linger).
+boost::system::error_code listenOn(tcp::acceptor& acceptor, int port) {
+    boost::system::error_code ec;
+    tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"),
+                           static_cast<std::uint16_t>(port));
+    acceptor.open(loopback.protocol(), ec);
+    if (!ec)
+        keepFromChildren(static_cast<std::uintptr_t>(acceptor.native_handle()));
+#ifndef _WIN32
+    if (!ec)
+        acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+#endif
+    if (!ec)
+        acceptor.bind(loopback, ec);
+    if (!ec)
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        boost::system::error_code ignored;
+        acceptor.close(ignored);
+    }
+    return ec;
+}
+
+} // namespace
+
+result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity, int preferredPort) {
     auto target = parseTarget(baseUrl);
     if (!target)
         return target.error();
 
     auto run = std::make_unique<uiServer::running>();
     tcp::acceptor acceptor(run->context);
-    boost::system::error_code ec;
-    tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
-    acceptor.open(loopback.protocol(), ec);
-    if (!ec)
-        acceptor.bind(loopback, ec);
-    if (!ec)
-        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    // Any refusal of the preferred port (held by another program, or reserved by the system)
+    // leaves the choice to the system.
+    boost::system::error_code ec = listenOn(acceptor, preferredPort);
+    if (ec && preferredPort != 0)
+        ec = listenOn(acceptor, 0);
     if (ec)
         return errString{"listen tcp 127.0.0.1:0: ", ec.message()};
     run->port = acceptor.local_endpoint().port();

@@ -2,6 +2,7 @@
 #include "err_string.hpp"
 #include "ui/activity.hpp"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,15 +25,21 @@ class uiServer {
     int port() const;
     // Stops and joins the server; nothing of it runs afterwards. Calling it again does nothing.
     void stop() noexcept;
+    // Stops at once: the listener and every connection close, and requests in flight are
+    // dropped rather than given time to end.
+    void abandon() noexcept;
 
   private:
+    void stopWithin(std::chrono::milliseconds grace) noexcept;
     std::unique_ptr<running> running_;
 };
 
-// Starts the loopback UI server for the POS server at `baseUrl` on 127.0.0.1 with a port the
-// system chooses, serving on a thread of its own, or tells why it could not start. When it
-// returns successfully the server is already accepting connections.
-result<uiServer> startUI(const std::string& baseUrl);
+// Starts the loopback UI server for the POS server at `baseUrl` on 127.0.0.1, serving on a thread
+// of its own, or tells why it could not start. It listens on `preferredPort` when that is free,
+// else (or for 0) on a port the system chooses; port() tells which. When it returns successfully
+// the server is already accepting connections.
+result<uiServer> startUI(const std::string& baseUrl, int preferredPort = 0);
 
 // startUI with the activity record to keep (tests pass their own).
-result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity);
+result<uiServer> startUIWith(const std::string& baseUrl, uiActivity& activity,
+                             int preferredPort = 0);

@@ -57,7 +57,7 @@ bool webViewUsable() {
 
 void prepareWindow() {}
 
-bool openWindow(const std::string& uiUrl, bool fullscreen) {
+bool openWindow(const std::string& uiUrl, bool fullscreen, windowShown shown, void* context) {
     if (!webViewUsable())
         return false;
     // The browser reads its switches when it starts, which happens while the window is made.
@@ -78,6 +78,8 @@ bool openWindow(const std::string& uiUrl, bool fullscreen) {
     if (!window)
         return false;
     windowCloser closer{*window};
+    if (shown != nullptr)
+        shown(context);
 
     nativeWebView(*window);
     window->setSize(minimumWidth, minimumHeight, sizeHint::minimum);

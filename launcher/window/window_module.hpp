@@ -7,7 +7,10 @@
 inline constexpr const char* windowModuleName = "tormo-window.so";
 
 // The exported entry: openWindow under a name that survives dlsym. Returns 1 after a window ran
-// and was closed, 0 when no window could be created.
-extern "C" int tormoOpenWindow(const char* uiUrl, int fullscreen);
-using tormoOpenWindowFunction = int (*)(const char* uiUrl, int fullscreen);
+// and was closed, 0 when no window could be created; `shown` (may be null) is called with
+// `context` once the window exists.
+extern "C" int tormoOpenWindow(const char* uiUrl, int fullscreen, void (*shown)(void*),
+                               void* context);
+using tormoOpenWindowFunction = int (*)(const char* uiUrl, int fullscreen, void (*shown)(void*),
+                                        void* context);
 inline constexpr const char* windowModuleEntry = "tormoOpenWindow";

@@ -65,7 +65,7 @@ void prepareWindow() {
         pendingLoad() = std::async(std::launch::async, loadModule);
 }
 
-bool openWindow(const std::string& uiUrl, bool fullscreen) {
+bool openWindow(const std::string& uiUrl, bool fullscreen, windowShown shown, void* context) {
     if (!displayNamed())
         return false;
     loadedModule module = pendingLoad().valid() ? pendingLoad().get() : loadModule();
@@ -73,5 +73,5 @@ bool openWindow(const std::string& uiUrl, bool fullscreen) {
         logLauncherLine("oyna moduli yuklanmadi: " + module.failure);
         return false;
     }
-    return module.entry(uiUrl.c_str(), fullscreen ? 1 : 0) != 0;
+    return module.entry(uiUrl.c_str(), fullscreen ? 1 : 0, shown, context) != 0;
 }
