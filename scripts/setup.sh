@@ -8,7 +8,7 @@ packages=(
   clang-14 libclang-rt-14-dev # the fuzz targets (libFuzzer) over the launcher's parsers
   libboost1.81-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libgtest-dev
   xdg-utils openssl python3
-  libwebkit2gtk-4.1-dev xvfb x11-utils xdotool imagemagick
+  libwebkit2gtk-4.1-dev xvfb x11-utils xdotool imagemagick sqlite3
   chromium
   fonts-noto-color-emoji # the till's signs (👤 🧾) in headless screenshots, as Windows shows them
 )
