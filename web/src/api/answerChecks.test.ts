@@ -10,7 +10,7 @@ import { ApiError, apiRequest } from './request'
 const line = { id: 'l1', qty: 2, name: 'Osh', unitPrice: 4_500_000, round: 1, addedByName: 'Ali' }
 const tableView = {
   table: { id: 'z1', name: '1', hallId: 'h' },
-  check: { number: 7, guests: 2, discountPct: 0 },
+  check: { number: '7', guests: 2, discountPct: 0 }, // a check number may be a text or a number
   items: [{ ...line, comment: '', modifiers: [{ name: 'Piyoz', quantity: 1 }] }],
   total: 9_900_000,
   discount: 0,
